@@ -1,0 +1,166 @@
+// Print options: defaults, switches, ZVLCMD.
+#include "job/options.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "job/run_end.h"
+
+namespace {
+
+bool is_number_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void set_number(uint16_t& field, std::string_view value) {
+  if (std::optional<uint16_t> n = read_switch_number(value)) field = *n;
+}
+
+}  // namespace
+
+void set_default_options(print_options& options) {
+  options.portrait = 1;
+  options.wrap_mode = 0;
+  options.repeat_title = 0;
+  options.kill_formfeeds = 0;
+  options.quick_mode = 0;
+  options.fontsize = 10;
+  options.fontname = "Courier";
+  options.word_count = 0;
+  options.line_count = 0;
+  options.page_count = 0;
+  options.tab_width = 8;
+  outfn = "LPT1";
+  docnum_text = "n/a";
+  message = default_message;
+  verbose = 0;
+  title = 0;
+}
+
+std::optional<uint16_t> read_switch_number(std::string_view value) {
+  size_t i = 0;
+  while (i < value.size() && is_number_space(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i == value.size() || value[i] < '0' || value[i] > '9') return std::nullopt;
+  uint16_t n = 0;  // arithmetic modulo 65536, exact for any number of digits
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    n = static_cast<uint16_t>(n * 10u + static_cast<unsigned>(value[i] - '0'));
+  }
+  return negative ? static_cast<uint16_t>(0u - n) : n;
+}
+
+void process_cmdline_option(std::string_view token, print_options& options) {
+  char letter = token.size() >= 2 ? token[1] : '\0';
+  std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
+  switch (letter) {
+    case 'D':
+    case 'd':
+      if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
+        outfn = std::string("LPT") + value[0];
+      } else if (!value.empty() && value[0] == '-') {
+        outfn.clear();
+      } else {
+        outfn = std::string(value);
+      }
+      break;
+    case 'E':
+    case 'e':
+      set_number(options.tab_width, value);
+      break;
+    case 'F':
+    case 'f':
+      assign_capped(options.fontname, value, fontname_capacity);
+      break;
+    case 'K':
+    case 'k':
+      options.kill_formfeeds = 1;
+      break;
+    case 'L':
+    case 'l':
+      options.portrait = 0;
+      break;
+    case 'M':
+    case 'm':
+      assign_capped(message, value, message_capacity);
+      break;
+    case 'N':
+    case 'n':
+      assign_capped(docnum_text, value, docnum_text_capacity);
+      break;
+    case 'Q':
+    case 'q':
+      options.quick_mode = 1;
+      break;
+    case 'S':
+    case 's':
+      set_number(options.fontsize, value);
+      break;
+    case 'T':
+    case 't':
+      title = 1;
+      assign_capped(title_text, value, title_text_capacity);
+      break;
+    case 'V':
+    case 'v':
+      verbose = 1;
+      break;
+    case 'W':
+    case 'w':
+      options.wrap_mode = 1;
+      break;
+    default: {
+      std::string text = "Switch -";
+      text += letter;
+      text += " not recognized [";
+      text += token;
+      text += "]\n";
+      end_run(status_failure, text);
+    }
+  }
+}
+
+std::vector<std::string> split_environ_switches(std::string_view value) {
+  std::string copy;
+  bool quote_flag = false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (!quote_flag) {
+      if (c == ' ') {
+        copy += '\t';
+      } else if (c == '"') {
+        quote_flag = true;
+      } else {
+        copy += c;
+      }
+    } else if (c == '\\') {
+      if (++i == value.size()) break;  // a final backslash ends the copy
+      copy += value[i];
+    } else if (c == '"') {
+      quote_flag = false;
+    } else {
+      copy += c;
+    }
+  }
+  std::vector<std::string> tokens;
+  size_t start = 0;
+  while (start < copy.size()) {
+    size_t tab = copy.find('\t', start);
+    if (tab == std::string::npos) tab = copy.size();
+    if (tab > start) tokens.push_back(copy.substr(start, tab - start));
+    start = tab + 1;
+  }
+  return tokens;
+}
+
+void process_environ_options(print_options& options) {
+  const char* value = std::getenv("ZVLCMD");
+  if (value == nullptr) {
+    environ_str.reset();
+    return;
+  }
+  environ_str = value;
+  for (const std::string& token : split_environ_switches(*environ_str)) {
+    process_cmdline_option(token, options);
+  }
+}

@@ -1,0 +1,29 @@
+// The usage screen and the version line.
+#include "job/usage.h"
+
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr const char* usage_text =
+    "ZORVEL version 2.2 \n"
+    "Prints text files on PostScript printers, one job per file.\n"
+    "Usage: zorvel [switches] filename(s)\n"
+    "       -Dx     Select line printer LPTx (default=1)\n"
+    "       -Dstr   Select output filename\n"
+    "       -E      Expand Tabs to Spaces (default=8)\n"
+    "       -F      Font name for listing (default=Courier)\n"
+    "       -K      Kill Formfeeds when printing\n"
+    "       -L      Landscape orientation\n"
+    "       -M      Replace copyright message\n"
+    "       -N      Document Number\n"
+    "       -Q      Quick Fast (no 'WC' or page total)\n"
+    "       -S      Font Size in points (default=10pts)\n"
+    "       -T      Title (default is filename)\n"
+    "       -V      Verbose mode\n";
+
+}  // namespace
+
+void print_usage() { standard_output().write(usage_text); }
+
+void print_version() { standard_output().write("ZORVEL version 2.2\n"); }

@@ -1,0 +1,164 @@
+// DOS directory services over the host's directory API.
+#include "platform/dos_dir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "platform/host_path.h"
+
+namespace {
+
+struct dir_closer {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool glob_match(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Fills a match from the entry `name` of host directory `dir`; false unless
+// it is a regular file or a link to one.
+bool describe_file(const std::string& dir, const std::string& name, dos_match& m) {
+  struct stat st;
+  if (stat(join_host_path(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  m.name = name;
+  m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
+  m.size = static_cast<uint64_t>(st.st_size);
+  dos_time_date(st.st_mtime, m.wr_time, m.wr_date);
+  return true;
+}
+
+}  // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  if (glob_match(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         name.find('.') == std::string_view::npos &&
+         glob_match(pattern.substr(0, pattern.size() - 2), name);
+}
+
+void dos_time_date(time_t moment, uint16_t& time, uint16_t& date) {
+  struct tm t {};
+  bool known = localtime_r(&moment, &t) != nullptr;
+  if (!known ? moment < 0 : t.tm_year < 80) {
+    t = {};
+    t.tm_year = 80;
+    t.tm_mday = 1;
+  } else if (!known || t.tm_year > 207) {
+    t = {};
+    t.tm_year = 207;
+    t.tm_mon = 11;
+    t.tm_mday = 31;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 58;
+  }
+  time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+  date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data) {
+  data.found.clear();
+  data.next = 0;
+  size_t last_sep = pattern.size();
+  while (last_sep > 0 && !is_separator(pattern[last_sep - 1])) --last_sep;
+  std::string_view dir_part = pattern.substr(0, last_sep);
+  std::string_view name_part = pattern.substr(last_sep);
+  if (last_sep == 0 && pattern.size() >= 2 && pattern[1] == ':') {
+    dir_part = pattern.substr(0, 2);
+    name_part = pattern.substr(2);
+  }
+  std::optional<std::string> dir = host_path_of(dir_part);
+  if (!dir || name_part.empty()) return false;
+  data.host_dir = *dir;
+
+  bool hidden_ok = (attributes & dos_attr_hidden) != 0;
+  dos_match m;
+  if (name_part.find_first_of("*?") == std::string_view::npos) {
+    std::string on_disk = find_entry_name(*dir, name_part);
+    if (!on_disk.empty() && (hidden_ok || on_disk[0] != '.') && describe_file(*dir, on_disk, m)) {
+      data.found.push_back(m);
+    }
+  } else {
+    std::unique_ptr<DIR, dir_closer> d(opendir(dir->empty() ? "." : dir->c_str()));
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d.get())) {
+      std::string_view entry(e->d_name);
+      if (entry == "." || entry == "..") continue;
+      if (!hidden_ok && entry[0] == '.') continue;
+      if (wildcard_match(name_part, entry)) names.emplace_back(entry);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (describe_file(*dir, name, m)) data.found.push_back(m);
+    }
+  }
+  return dos_find_next(data);
+}
+
+bool dos_find_next(dos_find_data& data) {
+  if (data.next >= data.found.size()) return false;
+  static_cast<dos_match&>(data) = data.found[data.next++];
+  return true;
+}
+
+unsigned dos_get_drive() { return dos_drive_c; }
+
+unsigned dos_set_drive(unsigned) { return 1; }
+
+std::string dos_current_directory() {
+  std::string cwd;
+  std::unique_ptr<char, decltype(&free)> here(getcwd(nullptr, 0), &free);
+  if (here) cwd = here.get();
+  std::string dos = "C:\\";
+  for (char c : cwd.size() > 1 ? std::string_view(cwd).substr(1) : std::string_view()) {
+    dos += c == '/' ? '\\' : c;
+  }
+  return dos;
+}
+
+dos_path_parts dos_split_path(std::string_view path) {
+  dos_path_parts parts;
+  if (path.size() >= 2 && path[1] == ':') {
+    parts.drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  size_t last_sep = path.size();
+  while (last_sep > 0 && !is_separator(path[last_sep - 1])) --last_sep;
+  parts.dir = std::string(path.substr(0, last_sep));
+  std::string_view file = path.substr(last_sep);
+  size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) dot = file.size();
+  parts.name = std::string(file.substr(0, dot));
+  parts.ext = std::string(file.substr(dot));
+  return parts;
+}

@@ -1,0 +1,312 @@
+// Text streams: block-buffered reading with the text-mode translations, and
+// buffered writing that turns every line feed into carriage return + line feed.
+#include "platform/text_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr char end_of_text = 0x1A;  // Ctrl-Z: nothing from here on is text
+
+text_output standard_output_stream(STDOUT_FILENO);
+text_output standard_error_stream(STDERR_FILENO);
+
+}  // namespace
+
+text_output& standard_output() { return standard_output_stream; }
+text_output& standard_error() { return standard_error_stream; }
+
+// ---------------------------------------------------------------- input
+
+text_input::text_input() = default;
+
+text_input::~text_input() { close(); }
+
+bool text_input::open(const std::string& host_path) {
+  return open_at(AT_FDCWD, host_path);
+}
+
+bool text_input::open_at(int dir_fd, const std::string& name) {
+  close();
+  if (name.empty()) return false;
+  int fd;
+  do {
+    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  rewind();
+  failed_ = false;
+  return true;
+}
+
+void text_input::open_memory(std::string_view bytes, size_t fail_after) {
+  close();
+  from_memory_ = true;
+  memory_ = bytes;
+  memory_fail_after_ = fail_after;
+  rewind();
+  failed_ = false;
+}
+
+void text_input::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  from_memory_ = false;
+  pos_ = end_ = nullptr;
+}
+
+void text_input::rewind() {
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) failed_ = true;
+  memory_pos_ = 0;
+  end_mark_ = false;
+  carry_cr_ = false;
+  pos_ = end_ = nullptr;
+}
+
+size_t text_input::read_raw(char* into, size_t n) {
+  if (from_memory_) {
+    size_t left = memory_.size() - memory_pos_;
+    if (left == 0) return 0;
+    if (memory_pos_ >= memory_fail_after_) {
+      failed_ = true;
+      return 0;
+    }
+    size_t take = std::min({n, left, memory_fail_after_ - memory_pos_});
+    std::memcpy(into, memory_.data() + memory_pos_, take);
+    memory_pos_ += take;
+    return take;
+  }
+  for (;;) {
+    ssize_t got = ::read(fd_, into, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno == EINTR) continue;
+    failed_ = true;
+    return 0;
+  }
+}
+
+bool text_input::fill() {
+  if (!is_open()) return false;
+  if (!buffer_) buffer_.reset(new char[block_size + 1]);
+  char* const front = buffer_.get();  // room for a carried carriage return
+  char* const raw = front + 1;
+  while (!end_mark_) {
+    size_t n = read_raw(raw, block_size);
+    bool had_carry = carry_cr_;
+    carry_cr_ = false;
+    if (n == 0) {
+      end_mark_ = true;
+      if (!had_carry) return false;
+      *front = '\r';  // a carriage return that ends the file stays itself
+      pos_ = front;
+      end_ = raw;
+      return true;
+    }
+    char* raw_end = raw + n;
+    if (char* stop = static_cast<char*>(std::memchr(raw, end_of_text, n))) {
+      raw_end = stop;
+      end_mark_ = true;
+    }
+    char* start = raw;
+    if (had_carry && !(raw < raw_end && *raw == '\n')) {
+      start = front;
+      *front = '\r';
+    }
+    // Squeeze each carriage return + line feed pair into a line feed, in place.
+    char* w = raw;
+    const char* r = raw;
+    for (;;) {
+      const char* cr = static_cast<const char*>(std::memchr(r, '\r', raw_end - r));
+      const char* segment_end = cr ? cr : raw_end;
+      if (w != r) std::memmove(w, r, segment_end - r);
+      w += segment_end - r;
+      if (!cr) break;
+      if (cr + 1 < raw_end) {
+        if (cr[1] == '\n') {
+          *w++ = '\n';
+          r = cr + 2;
+        } else {
+          *w++ = '\r';
+          r = cr + 1;
+        }
+      } else {
+        // The block ends in a carriage return: what follows decides.
+        if (end_mark_) {
+          *w++ = '\r';
+        } else {
+          carry_cr_ = true;
+        }
+        break;
+      }
+    }
+    pos_ = start;
+    end_ = w;
+    if (pos_ != end_) return true;
+  }
+  return false;
+}
+
+std::string_view text_input::next_block() {
+  if (pos_ == end_ && !fill()) return {};
+  std::string_view block(pos_, end_ - pos_);
+  pos_ = end_;
+  return block;
+}
+
+size_t text_input::read(char* buf, size_t n) {
+  size_t delivered = 0;
+  while (delivered < n) {
+    if (pos_ == end_ && !fill()) break;
+    size_t take = std::min<size_t>(n - delivered, end_ - pos_);
+    std::memcpy(buf + delivered, pos_, take);
+    pos_ += take;
+    delivered += take;
+  }
+  return delivered;
+}
+
+size_t text_input::read_line(char* buf, size_t n) {
+  if (n == 0) return 0;
+  size_t delivered = 0;
+  while (delivered + 1 < n) {
+    if (pos_ == end_ && !fill()) break;
+    size_t room = std::min<size_t>(n - 1 - delivered, end_ - pos_);
+    const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', room));
+    size_t take = lf ? static_cast<size_t>(lf - pos_) + 1 : room;
+    std::memcpy(buf + delivered, pos_, take);
+    pos_ += take;
+    delivered += take;
+    if (lf) break;
+  }
+  buf[delivered] = '\0';
+  return delivered;
+}
+
+// ---------------------------------------------------------------- output
+
+text_output::~text_output() {
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+bool text_output::open_append(const std::string& host_path, bool create) {
+  if (host_path.empty()) return false;
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+  if (create) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = ::open(host_path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  owns_fd_ = true;
+  sink_ = nullptr;
+  used_ = 0;
+  failed_ = false;
+  return true;
+}
+
+void text_output::capture(std::string* sink) {
+  drain();
+  sink_ = sink;
+  failed_ = false;
+}
+
+char* text_output::buffer() {
+  if (!buffer_) buffer_.reset(new char[buffer_size]);
+  return buffer_.get();
+}
+
+void text_output::drain() {
+  if (used_ == 0) return;
+  const char* data = buffer_.get();
+  size_t left = used_;
+  used_ = 0;
+  if (sink_) {
+    sink_->append(data, left);
+    return;
+  }
+  if (failed_ || fd_ < 0) {
+    failed_ = true;
+    return;
+  }
+  while (left > 0) {
+    ssize_t done = ::write(fd_, data, left);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return;
+    }
+    data += done;
+    left -= static_cast<size_t>(done);
+  }
+}
+
+void text_output::write_plain(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == buffer_size) drain();
+    size_t take = std::min(text.size(), buffer_size - used_);
+    std::memcpy(buffer() + used_, text.data(), take);
+    used_ += take;
+    text.remove_prefix(take);
+  }
+}
+
+void text_output::write_line_end() {
+  reserve(2);
+  char* b = buffer();
+  b[used_++] = '\r';
+  b[used_++] = '\n';
+}
+
+void text_output::write(std::string_view text) {
+  for (;;) {
+    size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      write_plain(text);
+      return;
+    }
+    write_plain(text.substr(0, lf));
+    write_line_end();
+    text.remove_prefix(lf + 1);
+  }
+}
+
+void text_output::write_uint(uint64_t value) {
+  reserve(20);
+  char* b = buffer() + used_;
+  used_ += std::to_chars(b, b + 20, value).ptr - b;
+}
+
+void text_output::write_uint2(unsigned value) {
+  if (value < 10) put('0');
+  write_uint(value);
+}
+
+void text_output::write_fixed2(double value) {
+  char text[400];
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  for (ptrdiff_t pad = 4 - (end - text); pad > 0; --pad) put(' ');
+  write_plain(std::string_view(text, end - text));
+}
+
+bool text_output::flush() {
+  drain();
+  return !failed_;
+}
+
+bool text_output::close() {
+  drain();
+  if (owns_fd_ && fd_ >= 0) {
+    if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
+  }
+  fd_ = -1;
+  owns_fd_ = false;
+  return !failed_;
+}

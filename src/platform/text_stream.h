@@ -1,0 +1,133 @@
+// Text streams: the one layer through which the program reads every file and
+// writes every byte. Input is read in large blocks and translated on the way in
+// (carriage return + line feed becomes a line feed, byte 0x1A ends the text);
+// output is gathered in a large buffer and every line feed leaves as carriage
+// return + line feed. Callers see only translated bytes; how blocks are read and
+// written is this file's business.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A source read in text mode.
+class text_input {
+ public:
+  static constexpr size_t block_size = 256 * 1024;
+
+  text_input();
+  ~text_input();
+  text_input(const text_input&) = delete;
+  text_input& operator=(const text_input&) = delete;
+
+  // Opens a host path for reading; false when it cannot be opened.
+  bool open(const std::string& host_path);
+  // Opens a file named relative to an open directory (the directory search's).
+  bool open_at(int dir_fd, const std::string& name);
+  // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
+  // The bytes must outlive the stream. With fail_after, reading fails once
+  // that many raw bytes have been delivered, as a failing disk would.
+  void open_memory(std::string_view bytes, size_t fail_after = SIZE_MAX);
+  void close();
+  bool is_open() const { return fd_ >= 0 || from_memory_; }
+
+  // The next translated byte, or -1 at the end of the text.
+  int get() {
+    if (pos_ == end_ && !fill()) return -1;
+    return static_cast<unsigned char>(*pos_++);
+  }
+  // The translated bytes ready now, consumed by this call; empty at the end.
+  std::string_view next_block();
+  // Up to n translated bytes into buf; the number delivered.
+  size_t read(char* buf, size_t n);
+  // The bytes up to and including the next line feed, at most n - 1 of them,
+  // then a NUL; the number of bytes delivered, 0 when no byte is left.
+  size_t read_line(char* buf, size_t n);
+  // Back to the first byte; clears the end mark.
+  void rewind();
+  // True once a read (not the end of the file) has failed.
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill();
+  size_t read_raw(char* into, size_t n);
+
+  int fd_ = -1;
+  bool from_memory_ = false;
+  std::string_view memory_;
+  size_t memory_pos_ = 0;
+  size_t memory_fail_after_ = SIZE_MAX;
+
+  std::unique_ptr<char[]> buffer_;  // one byte in front for a carried carriage return
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
+  bool end_mark_ = false;   // 0x1A or the true end of the file was reached
+  bool carry_cr_ = false;   // the last raw block ended in a carriage return
+  bool failed_ = false;
+};
+
+// A destination written in text mode: a file, a device, a standard stream or,
+// for tests, a string in memory.
+class text_output {
+ public:
+  static constexpr size_t buffer_size = 1 << 20;
+
+  text_output() = default;
+  explicit text_output(int fd) : fd_(fd) {}
+  ~text_output();
+  text_output(const text_output&) = delete;
+  text_output& operator=(const text_output&) = delete;
+
+  // Opens a host path for appending; with create the file is made when absent
+  // (permissions 0666 less the umask). False when it cannot be opened.
+  bool open_append(const std::string& host_path, bool create);
+  // Sends everything written from now on to memory instead (tests).
+  void capture(std::string* sink);
+  bool is_open() const { return fd_ >= 0 || sink_ != nullptr; }
+
+  void put(char c) {
+    if (c == '\n') {
+      write_line_end();
+      return;
+    }
+    if (used_ == buffer_size) drain();
+    buffer()[used_++] = c;
+  }
+  // Writes text, every line feed as carriage return + line feed.
+  void write(std::string_view text);
+  // Writes text that holds no line feed.
+  void write_plain(std::string_view text);
+  void write_line_end();
+  // "%u" / "%lu"
+  void write_uint(uint64_t value);
+  // "%02u"
+  void write_uint2(unsigned value);
+  // "%4.2f"
+  void write_fixed2(double value);
+
+  // Hands everything buffered to the system; false if any write has failed.
+  bool flush();
+  // Flushes and closes a stream opened by name; false if any write has failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  char* buffer();
+  void drain();
+  void reserve(size_t n) {
+    if (buffer_size - used_ < n) drain();
+  }
+
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  std::string* sink_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The process's standard output and standard error, as text streams.
+text_output& standard_output();
+text_output& standard_error();

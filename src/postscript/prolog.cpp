@@ -1,0 +1,195 @@
+// Document prolog and title block.
+#include "postscript/prolog.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/host_path.h"
+#include "platform/text_stream.h"
+#include "postscript/geometry.h"
+#include "postscript/ps_text.h"
+#include "source/file_list.h"
+
+namespace {
+
+// Longest piece of the title-artwork file copied at a time, plus its NUL.
+constexpr size_t artwork_piece_size = 150;
+
+// Where the variable items of the title block stand, per orientation.
+struct item_positions {
+  unsigned file_x, file_y, page_x, page_y, date_x, date_y, doc_x, doc_y, login_x, login_y,
+      size_x, size_y, message_x, message_y;
+};
+constexpr item_positions portrait_items{80, 33, 462, 48, 462, 33, 308, 78, 462, 63, 462, 78, 80, 20};
+constexpr item_positions landscape_items{193, 33, 643, 56, 533, 33, 283, 62, 283, 49, 643, 33, 50, 20};
+
+constexpr const char* fixed_procedures =
+    "%!PS-Adobe-2.0\n"
+    "%\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def "
+    "/circle {0 0 2 index 0 360 arc} bind def\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def "
+    "/right {dup stringwidth pop neg 0 rmoveto} bind def\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\n";
+
+constexpr const char* portrait_block_lines =
+    "72 30 moveto 504 60 box stroke .4 setlinewidth\n"
+    "gsave 72 50 translate zvltitle grestore 72  45 moveto 504 0 rlineto "
+    "460 60 moveto 116 0 rlineto 302 75 moveto 274 0 rlineto\n"
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 460 30 moveto 0  60 rlineto stroke ";
+constexpr const char* landscape_block_lines =
+    "36 30 moveto 720 45 box stroke .4 setlinewidth\n"
+    "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto "
+    "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
+    "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke ";
+
+constexpr const char* portrait_page_frame =
+    "0  0  moveto 576 767 box clip newpath 72 30 moveto 504 736 box stroke\n"
+    "cpage 1 add /cpage exch def titleblock\n"
+    ".35 .125 add in 1.25 in moveto .35 in 1.25 in .125 in 0 360 arc\n"
+    ".35 .125 add in 5.5  in moveto .35 in 5.5  in .125 in 0 360 arc\n"
+    ".35 .125 add in 9.75 in moveto .35 in 9.75 in .125 in 0 360 arc stroke\n";
+constexpr const char* landscape_page_frame =
+    "8.5 in 0 translate 90 rotate 0  0  moveto 757 600 box clip newpath "
+    "36 30 moveto 720 510 box stroke\n"
+    "cpage 1 add /cpage exch def titleblock\n"
+    "1.25 .125 add in 8.15 in moveto 1.25 in 8.15 in .125 in 0 360 arc\n"
+    "5.5  .125 add in 8.15 in moveto 5.5  in 8.15 in .125 in 0 360 arc\n"
+    "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\n";
+
+// "%u %u moveto "
+void write_moveto(text_output& out, unsigned x, unsigned y) {
+  out.write_uint(x);
+  out.put(' ');
+  out.write_uint(y);
+  out.write_plain(" moveto ");
+}
+
+// A text item: "x y moveto (<label><escaped text>) show", nothing after.
+void write_item(text_output& out, unsigned x, unsigned y, std::string_view label,
+                std::string_view text) {
+  write_moveto(out, x, y);
+  out.put('(');
+  out.write(label);
+  write_ps_string_text(out, text);
+  out.write_plain(") show");
+}
+
+void write_count(text_output& out, std::string_view head, uint64_t count, std::string_view tail) {
+  out.write(head);
+  out.write_uint(count);
+  out.write(tail);
+}
+
+// Copies the title-artwork file, if it opens, in pieces as read.
+void copy_title_artwork(text_output& out) {
+  std::optional<std::string> host = host_path_of(titlebox_path);
+  if (!host) return;
+  text_input artwork;
+  if (!artwork.open(*host)) return;
+  char piece[artwork_piece_size];
+  while (size_t got = artwork.read_line(piece, sizeof piece)) {
+    out.write(std::string_view(piece, got));
+  }
+}
+
+// A font name written as a name literal unless it holds bytes that would end
+// the name; such a name is made from a string so that it cannot run as code.
+void write_font_name(text_output& out, std::string_view name) {
+  if (name.find_first_of(std::string_view(" \t\n\r\f\v\0()<>[]{}/%", 19)) ==
+      std::string_view::npos) {
+    out.put('/');
+    out.write(name);
+  } else {
+    out.put('(');
+    write_ps_string_text(out, name);
+    out.write_plain(") cvn");
+  }
+}
+
+}  // namespace
+
+dos_stamp unpack_dos_stamp(uint16_t date, uint16_t time) {
+  dos_stamp s;
+  s.year = static_cast<uint8_t>((date >> 9) + 80);
+  if (s.year > 99) s.year -= 100;
+  s.month = (date >> 5) & 15;
+  s.day = date & 31;
+  s.hour = time >> 11;
+  s.min = (time >> 5) & 63;
+  s.sec = (time & 31) * 2;
+  return s;
+}
+
+void send_ps_header(const print_options& opt, text_output& out, const std::string& message,
+                    size_t index, const std::string& path, const std::string& title_text,
+                    const std::string& docnum_text) {
+  const file_entry& entry = file_list[index];
+  const bool portrait = opt.portrait != 0;
+  const bool counts = opt.quick_mode == 0;
+  const item_positions& at = portrait ? portrait_items : landscape_items;
+
+  out.write(fixed_procedures);
+  copy_title_artwork(out);
+
+  out.write("/titleblock { 0 setgray 1 setlinewidth ");
+  out.write(portrait ? portrait_block_lines : landscape_block_lines);
+  out.write("/Helvetica findfont 10 scalefont setfont\n");
+
+  write_item(out, at.file_x, at.file_y, "FILE: ", path);
+  out.put(' ');
+  write_moveto(out, at.page_x, at.page_y);
+  out.write("(Page ) show  cpage str cvs show");
+  if (counts) write_count(out, "( of ", opt.page_count, ") show");
+  out.put('\n');
+
+  dos_stamp s = unpack_dos_stamp(entry.date, entry.time);
+  write_moveto(out, at.date_x, at.date_y);
+  out.write("(Date: ");
+  out.write_uint(s.month);
+  out.put('/');
+  out.write_uint(s.day);
+  out.put('/');
+  out.write_uint(s.year);
+  out.put(' ');
+  out.write_uint2(s.hour);
+  out.put(':');
+  out.write_uint2(s.min);
+  out.put(':');
+  out.write_uint2(s.sec);
+  out.write(") show ");
+  if (counts && portrait) {
+    write_count(out, "224 48 moveto (Lines: ", opt.line_count, ") show ");
+    write_count(out, "224 63 moveto (Words: ", opt.word_count, ") show ");
+    write_count(out, "224 78 moveto (Chars: ", entry.size, ") show\n");
+  } else if (counts) {
+    write_count(out, "193 49 moveto (Lines: ", opt.line_count, ") show ");
+    write_count(out, "193 62 moveto (Words: ", opt.word_count, ") show\n");
+  }
+
+  const char* login = std::getenv("LOGNAME");
+  write_item(out, at.doc_x, at.doc_y, "Doc #: ", docnum_text);
+  out.put(' ');
+  write_item(out, at.login_x, at.login_y, "Logname: ", login ? login : " ");
+  out.put(' ');
+  write_moveto(out, at.size_x, at.size_y);
+  write_count(out, "(Size: ", entry.size, ") show\n");
+  write_item(out, at.message_x, at.message_y, "", message);
+  out.put('\n');
+
+  out.write("/Helvetica findfont 18 scalefont setfont ");
+  out.write(portrait ? "381 51 moveto (" : "550 53 moveto (");
+  write_ps_string_text(out, title_text);
+  out.write(") center show\n} def\n");
+
+  out.write("/Pagesetup { ");
+  out.write(portrait ? portrait_page_frame : landscape_page_frame);
+  write_font_name(out, opt.fontname);
+  out.write(" findfont ");
+  out.write_uint(opt.fontsize);
+  out.write(" scalefont setfont ");
+  set_page_geometry(opt);
+  write_moveto(out, left_margin, static_cast<uint16_t>(top - opt.fontsize));
+  out.write("} def\n");
+}

@@ -1,0 +1,18 @@
+// PostScript string escaping.
+#include "postscript/ps_text.h"
+
+#include "platform/text_stream.h"
+
+std::string escape_ps_string(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (needs_ps_escape(c)) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+void write_ps_string_text(text_output& out, std::string_view text) {
+  out.write(escape_ps_string(text));
+}

@@ -1,0 +1,30 @@
+// Source file list: turns each file argument (a DOS path that may hold the
+// wildcards * and ?) into entries naming the files to print, in command-line
+// order and, within one argument, in byte order of names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One source file to print.
+struct file_entry {
+  std::string filename;  // the name as it stands on disk
+  std::string path;      // absolute DOS directory, ending in a backslash ("C:\DOCS\")
+  uint16_t time = 0;     // packed DOS time of the last modification
+  uint16_t date = 0;     // packed DOS date of the last modification
+  uint64_t size = 0;     // size in bytes
+  std::string host_dir;  // host directory in which the search found the file
+};
+
+// Every file of the run, in the order they are printed.
+extern std::vector<file_entry> file_list;
+
+// Adds the files matching `wildpath` (changed in place: "/" becomes "\") to
+// file_list from slot `index` on and gives how many were added. When nothing
+// matches, the run ends with "No files found in path".
+size_t add_files_to_list(std::string& wildpath, size_t index);
+
+// The host path through which an entry's source is opened.
+std::string host_path_of_entry(const file_entry& entry);

@@ -1,0 +1,43 @@
+// The usage screen and the version line, as the built program writes them.
+#include <gtest/gtest.h>
+
+#include "support/program.h"
+
+namespace {
+
+const char* const usage_screen =
+    "ZORVEL version 2.2 \r\n"
+    "Prints text files on PostScript printers, one job per file.\r\n"
+    "Usage: zorvel [switches] filename(s)\r\n"
+    "       -Dx     Select line printer LPTx (default=1)\r\n"
+    "       -Dstr   Select output filename\r\n"
+    "       -E      Expand Tabs to Spaces (default=8)\r\n"
+    "       -F      Font name for listing (default=Courier)\r\n"
+    "       -K      Kill Formfeeds when printing\r\n"
+    "       -L      Landscape orientation\r\n"
+    "       -M      Replace copyright message\r\n"
+    "       -N      Document Number\r\n"
+    "       -Q      Quick Fast (no 'WC' or page total)\r\n"
+    "       -S      Font Size in points (default=10pts)\r\n"
+    "       -T      Title (default is filename)\r\n"
+    "       -V      Verbose mode\r\n";
+
+TEST(PrintUsage, NoArgumentsShowsTheScreenAndReadsNoEnvironment) {
+  // A bad switch in ZVLCMD would end the run if the environment were read.
+  program_result r = run_program({}, {.env = {{"ZVLCMD", "-X"}}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, usage_screen);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(PrintUsage, HelpAndVersionOnTheCommandLine) {
+  program_result help = run_program({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage_screen);
+
+  program_result version = run_program({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ZORVEL version 2.2\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Ghostscript helpers for tests.
+#include "support/ghostscript.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/temp_tree.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+int run_shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool ghostscript_available() { return run_shell("command -v gs >/dev/null 2>&1") == 0; }
+
+rendering render_text(const std::string& ps_path) {
+  temp_tree work;
+  rendering r;
+  const std::string log_path = work.at("gs.log");
+  r.status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
+                       quoted(work.at("page-%05d.txt")) + " " + quoted(ps_path) + " >" +
+                       quoted(log_path) + " 2>&1");
+  r.log = read_file(log_path);
+  for (int page = 1;; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%05d.txt", page);
+    if (!std::filesystem::exists(work.at(name))) break;
+    r.pages.push_back(read_file(work.at(name)));
+  }
+  return r;
+}
+
+int render_png(const std::string& ps_path, const std::string& png_path, int dpi) {
+  return run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r" +
+                   std::to_string(dpi) + " -sOutputFile=" + quoted(png_path) + " " +
+                   quoted(ps_path) + " >/dev/null 2>&1");
+}

@@ -1,0 +1,27 @@
+// Ghostscript, the PostScript interpreter our tests print on: renders what we
+// write and reports errors, page counts and the text on each page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when a `gs` command is on the PATH.
+bool ghostscript_available();
+
+struct rendering {
+  int status = -1;                 // gs's exit status; 0 when everything rendered
+  std::string log;                 // what gs printed (errors land here)
+  std::vector<std::string> pages;  // text of each rendered page, as txtwrite extracts it
+};
+
+// Renders a PostScript file with the txtwrite device: one text per page.
+rendering render_text(const std::string& ps_path);
+
+// Renders a PostScript file's first page to a PNG at the given resolution.
+int render_png(const std::string& ps_path, const std::string& png_path, int dpi);
+
+// Skips the current test when Ghostscript is missing, saying why.
+#define REQUIRE_GHOSTSCRIPT()                                           \
+  do {                                                                  \
+    if (!ghostscript_available()) GTEST_SKIP() << "gs is not installed"; \
+  } while (0)
