@@ -97,7 +97,8 @@ void copy_title_artwork(text_output& out) {
 // A font name written as a name literal unless it holds bytes that would end
 // the name; such a name is made from a string so that it cannot run as code.
 void write_font_name(text_output& out, std::string_view name) {
-  if (name.find_first_of(std::string_view(" \t\n\r\f\v\0()<>[]{}/%", 19)) ==
+  static constexpr char name_enders[] = " \t\n\r\f\0()<>[]{}/%";
+  if (name.find_first_of(std::string_view(name_enders, sizeof name_enders - 1)) ==
       std::string_view::npos) {
     out.put('/');
     out.write(name);
