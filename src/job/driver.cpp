@@ -175,7 +175,7 @@ int run(int argc, char** argv) {
   }
 
   if (opened && !out->flush()) end_on_write_failure();
-  if (out == &named_output) named_output.close();
+  if (out == &named_output && !named_output.close()) end_on_write_failure();
   if (verbose) progress("Printing complete\n");
   return status_ok;
 }
