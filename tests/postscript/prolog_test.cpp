@@ -1,0 +1,340 @@
+// The prolog and title block of a job, byte for byte: fixed procedures, the
+// title artwork copy, the title block items in both orientations and both
+// quick modes, escaping of every text placed in a string, and the page
+// geometry that the prolog sets for the body.
+#include "postscript/prolog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "job/settings.h"
+#include "platform/text_stream.h"
+#include "postscript/geometry.h"
+#include "source/file_list.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+// Packed DOS words for 10 May 1994, 18:59:50.
+constexpr uint16_t may_10_1994 = (14 << 9) | (5 << 5) | 10;   // 7338
+constexpr uint16_t at_18_59_50 = (18 << 11) | (59 << 5) | 25;  // 38777
+
+// The portrait prolog of C:\DOCS\README.TXT: 987 bytes, 40 lines, 150 words,
+// one page, no artwork, LOGNAME not set.
+const char* const portrait_readme =
+    "%!PS-Adobe-2.0\r\n"
+    "%\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 72 30 moveto 504 60 box stroke .4 setlinewidth\r\n"
+    "gsave 72 50 translate zvltitle grestore 72  45 moveto 504 0 rlineto 460 60 moveto 116 0 rlineto 302 75 moveto 274 0 rlineto\r\n"
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 460 30 moveto 0  60 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 462 48 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "462 33 moveto (Date: 5/10/94 18:59:50) show 224 48 moveto (Lines: 40) show 224 63 moveto (Words: 150) show 224 78 moveto (Chars: 987) show\r\n"
+    "308 78 moveto (Doc #: n/a) show 462 63 moveto (Logname:  ) show 462 78 moveto (Size: 987) show\r\n"
+    "80 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 381 51 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 0  0  moveto 576 767 box clip newpath 72 30 moveto 504 736 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    ".35 .125 add in 1.25 in moveto .35 in 1.25 in .125 in 0 360 arc\r\n"
+    ".35 .125 add in 5.5  in moveto .35 in 5.5  in .125 in 0 360 arc\r\n"
+    ".35 .125 add in 9.75 in moveto .35 in 9.75 in .125 in 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 78 757 moveto } def\r\n";
+
+// The same file in landscape, quick mode off.
+const char* const landscape_readme =
+    "%!PS-Adobe-2.0\r\n"
+    "%\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 720 45 box stroke .4 setlinewidth\r\n"
+    "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
+    "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "193 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 643 56 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "533 33 moveto (Date: 5/10/94 18:59:50) show 193 49 moveto (Lines: 40) show 193 62 moveto (Words: 150) show\r\n"
+    "283 62 moveto (Doc #: n/a) show 283 49 moveto (Logname:  ) show 643 33 moveto (Size: 987) show\r\n"
+    "50 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 550 53 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 8.5 in 0 translate 90 rotate 0  0  moveto 757 600 box clip newpath 36 30 moveto 720 510 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    "1.25 .125 add in 8.15 in moveto 1.25 in 8.15 in .125 in 0 360 arc\r\n"
+    "5.5  .125 add in 8.15 in moveto 5.5  in 8.15 in .125 in 0 360 arc\r\n"
+    "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 42 530 moveto } def\r\n";
+
+// Each test starts from one file_list entry for C:\DOCS\README.TXT, LOGNAME
+// unset and an artwork path that names no file; all three are put back after.
+class SendPsHeader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_list_ = file_list;
+    saved_titlebox_ = titlebox_path;
+    if (const char* login = std::getenv("LOGNAME")) saved_login_ = login;
+    unsetenv("LOGNAME");
+
+    file_entry entry;
+    entry.path = "C:\\DOCS\\";
+    entry.filename = "README.TXT";
+    entry.size = 987;
+    entry.date = may_10_1994;
+    entry.time = at_18_59_50;
+    file_list = {entry};
+    titlebox_path = tree_.at("no-such-titlebox.ps");
+
+    opt_.portrait = 1;
+    opt_.wrap_mode = 0;
+    opt_.repeat_title = 0;
+    opt_.kill_formfeeds = 0;
+    opt_.quick_mode = 0;
+    opt_.fontsize = 10;
+    opt_.fontname = "Courier";
+    opt_.line_count = 40;
+    opt_.word_count = 150;
+    opt_.page_count = 1;
+    opt_.tab_width = 8;
+  }
+
+  void TearDown() override {
+    file_list = saved_list_;
+    titlebox_path = saved_titlebox_;
+    if (saved_login_) {
+      setenv("LOGNAME", saved_login_->c_str(), 1);
+    } else {
+      unsetenv("LOGNAME");
+    }
+  }
+
+  std::string header(const std::string& path = "C:\\DOCS\\README.TXT",
+                     const std::string& title = "README.TXT",
+                     const std::string& docnum = "n/a",
+                     const std::string& msg = "Internal use only") {
+    std::string written;
+    text_output out;
+    out.capture(&written);
+    send_ps_header(opt_, out, msg, 0, path, title, docnum);
+    out.flush();
+    return written;
+  }
+
+  // The bytes between the first `from` and the end of the first `to` after it.
+  static std::string between(const std::string& text, const std::string& from,
+                             const std::string& to) {
+    size_t start = text.find(from);
+    if (start == std::string::npos) return "<no " + from + ">";
+    size_t end = text.find(to, start);
+    if (end == std::string::npos) return "<no " + to + ">";
+    return text.substr(start, end + to.size() - start);
+  }
+
+  temp_tree tree_;
+  print_options opt_{};
+
+ private:
+  std::vector<file_entry> saved_list_;
+  std::string saved_titlebox_;
+  std::optional<std::string> saved_login_;
+};
+
+TEST_F(SendPsHeader, PortraitWorkedExample) {
+  EXPECT_EQ(header(), portrait_readme);
+}
+
+TEST_F(SendPsHeader, LandscapeWithCounts) {
+  opt_.portrait = 0;
+  EXPECT_EQ(header(), landscape_readme);
+}
+
+TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
+  opt_.portrait = 0;
+  opt_.quick_mode = 1;
+  EXPECT_EQ(between(header(), "/titleblock", "(Size: 987) show\r\n"),
+            "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 720 45 box stroke .4 setlinewidth\r\n"
+            "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
+            "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+            "193 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 643 56 moveto (Page ) show  cpage str cvs show\r\n"
+            "533 33 moveto (Date: 5/10/94 18:59:50) show 283 62 moveto (Doc #: n/a) show 283 49 moveto (Logname:  ) show 643 33 moveto (Size: 987) show\r\n");
+}
+
+TEST_F(SendPsHeader, PortraitQuickModeLeavesOutTotalAndCounts) {
+  opt_.quick_mode = 1;
+  EXPECT_EQ(between(header(), "80 33 moveto", "(Size: 987) show\r\n"),
+            "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 462 48 moveto (Page ) show  cpage str cvs show\r\n"
+            "462 33 moveto (Date: 5/10/94 18:59:50) show 308 78 moveto (Doc #: n/a) show 462 63 moveto (Logname:  ) show 462 78 moveto (Size: 987) show\r\n");
+}
+
+TEST_F(SendPsHeader, SetsThePageGeometryOfTheOrientation) {
+  opt_.portrait = 0;
+  header();
+  EXPECT_EQ(left_margin, 42);
+  EXPECT_EQ(top, 540);
+  EXPECT_EQ(bottom, 75);
+
+  opt_.portrait = 1;
+  header();
+  EXPECT_EQ(left_margin, 78);
+  EXPECT_EQ(top, 767);
+  EXPECT_EQ(bottom, 90);
+}
+
+TEST_F(SendPsHeader, FirstBaselineAndBodyFontFollowTheFontSize) {
+  struct Case { uint8_t portrait; uint16_t fontsize; const char* fontname; const char* expected; };
+  const Case cases[] = {
+      {1, 12, "Courier", "/Courier findfont 12 scalefont setfont 78 755 moveto } def\r\n"},
+      {0, 12, "Courier", "/Courier findfont 12 scalefont setfont 42 528 moveto } def\r\n"},
+      {1, 766, "Courier-Bold", "/Courier-Bold findfont 766 scalefont setfont 78 1 moveto } def\r\n"},
+      {0, 539, "Times-Roman", "/Times-Roman findfont 539 scalefont setfont 42 1 moveto } def\r\n"},
+  };
+  for (const Case& c : cases) {
+    opt_.portrait = c.portrait;
+    opt_.fontsize = c.fontsize;
+    opt_.fontname = c.fontname;
+    std::string written = header();
+    size_t font_line = written.rfind("/" + std::string(c.fontname));
+    ASSERT_NE(font_line, std::string::npos) << c.expected;
+    EXPECT_EQ(written.substr(font_line), c.expected);
+  }
+}
+
+TEST_F(SendPsHeader, LoginNameIsShownOrASingleBlank) {
+  EXPECT_NE(header().find("(Logname:  ) show "), std::string::npos);
+
+  setenv("LOGNAME", "ann", 1);
+  EXPECT_NE(header().find("462 63 moveto (Logname: ann) show "), std::string::npos);
+
+  setenv("LOGNAME", "", 1);
+  EXPECT_NE(header().find("462 63 moveto (Logname: ) show "), std::string::npos);
+}
+
+TEST_F(SendPsHeader, EveryTitleBlockTextIsEscaped) {
+  setenv("LOGNAME", "x)y\\(z", 1);
+  std::string written =
+      header("C:\\A(1\\B).TXT", "((title\\", "N) 2 (", ") showpage (\\");
+  EXPECT_NE(written.find("80 33 moveto (FILE: C:\\\\A\\(1\\\\B\\).TXT) show "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("381 51 moveto (\\(\\(title\\\\) center show\r\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("308 78 moveto (Doc #: N\\) 2 \\() show "), std::string::npos) << written;
+  EXPECT_NE(written.find("462 63 moveto (Logname: x\\)y\\\\\\(z) show "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("80 20 moveto (\\) showpage \\(\\\\) show\r\n"), std::string::npos)
+      << written;
+}
+
+TEST_F(SendPsHeader, BalancedParenthesesAndPlainPathsAreEscapedToo) {
+  // Escaping a balanced pair changes nothing that prints; a path without
+  // backslashes is written as it is.
+  std::string written = header("README", "A(B).TXT");
+  EXPECT_NE(written.find("(FILE: README) show "), std::string::npos);
+  EXPECT_NE(written.find("381 51 moveto (A\\(B\\).TXT) center show"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, SizeAndCharsShowTheWhole64BitSize) {
+  file_list[0].size = 5000000000ull;  // above 4 GiB
+  std::string written = header();
+  EXPECT_NE(written.find("224 78 moveto (Chars: 5000000000) show\r\n"), std::string::npos);
+  EXPECT_NE(written.find("462 78 moveto (Size: 5000000000) show\r\n"), std::string::npos);
+
+  file_list[0].size = 70000;
+  written = header();
+  EXPECT_NE(written.find("(Chars: 70000) show"), std::string::npos);
+  EXPECT_NE(written.find("(Size: 70000) show"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, CountsAbove65535AreShownWhole) {
+  opt_.line_count = 70000;
+  opt_.word_count = 4000000000u;
+  opt_.page_count = 65536;
+  std::string written = header();
+  EXPECT_NE(written.find("cpage str cvs show( of 65536) show\r\n"), std::string::npos);
+  EXPECT_NE(written.find("(Lines: 70000) show "), std::string::npos);
+  EXPECT_NE(written.find("(Words: 4000000000) show "), std::string::npos);
+}
+
+TEST_F(SendPsHeader, DateAndTimeFromTheDosWords) {
+  struct Case { unsigned year, month, day, hour, min, sec_field; const char* expected; };
+  const Case cases[] = {
+      {1994, 5, 10, 18, 59, 25, "(Date: 5/10/94 18:59:50) show "},
+      {1980, 1, 1, 0, 0, 0, "(Date: 1/1/80 00:00:00) show "},
+      {1999, 12, 31, 23, 59, 29, "(Date: 12/31/99 23:59:58) show "},
+      {2000, 1, 2, 3, 4, 5, "(Date: 1/2/0 03:04:10) show "},
+      {2005, 6, 7, 9, 8, 1, "(Date: 6/7/5 09:08:02) show "},
+      {2099, 2, 28, 12, 30, 0, "(Date: 2/28/99 12:30:00) show "},
+      {2105, 3, 4, 5, 6, 7, "(Date: 3/4/105 05:06:14) show "},
+      {2107, 12, 31, 23, 59, 29, "(Date: 12/31/107 23:59:58) show "},
+      // No field is checked: whatever the words hold is shown.
+      {1980, 15, 0, 31, 63, 31, "(Date: 15/0/80 31:63:62) show "},
+  };
+  for (const Case& c : cases) {
+    file_list[0].date = static_cast<uint16_t>(((c.year - 1980) << 9) | (c.month << 5) | c.day);
+    file_list[0].time = static_cast<uint16_t>((c.hour << 11) | (c.min << 5) | c.sec_field);
+    EXPECT_NE(header().find(std::string("462 33 moveto ") + c.expected), std::string::npos)
+        << c.expected;
+  }
+}
+
+TEST_F(SendPsHeader, ArtworkIsCopiedUnchangedAfterTheDefault) {
+  const std::string long_line(300, 'x');
+  struct Case { const char* name; std::string content; std::string expected; };
+  const Case cases[] = {
+      {"final line end", "/zvltitle { 0 0 moveto (Mine) show } def\n",
+       "/zvltitle { 0 0 moveto (Mine) show } def\r\n/titleblock { "},
+      {"no final line end", "% one\n% two",
+       "% one\r\n% two/titleblock { "},
+      {"dos line ends", "% one\r\n% two\r\n",
+       "% one\r\n% two\r\n/titleblock { "},
+      {"lines longer than 149 bytes", "%" + long_line + "\n%" + long_line,
+       "%" + long_line + "\r\n%" + long_line + "/titleblock { "},
+      {"ctrl-z ends the text", "% kept\n\x1a% dropped\n",
+       "% kept\r\n/titleblock { "},
+      {"empty file", "", "/titleblock { "},
+  };
+  const std::string default_artwork =
+      "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n";
+  for (const Case& c : cases) {
+    titlebox_path = tree_.write("titlebox.ps", c.content);
+    EXPECT_NE(header().find(default_artwork + c.expected), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(SendPsHeader, ArtworkIsCopiedIntoEveryJob) {
+  titlebox_path = tree_.write("art.ps", "% art\n");
+  for (int job = 0; job < 2; ++job) {
+    EXPECT_NE(header().find("show } def\r\n% art\r\n/titleblock { "), std::string::npos) << job;
+  }
+}
+
+TEST_F(SendPsHeader, ArtworkPathIsADosPath) {
+  tree_.write("Art/TitleBox.PS", "% found\n");
+  std::string dos_path = "C:" + tree_.path() + "\\ART\\titlebox.ps";
+  for (char& c : dos_path) {
+    if (c == '/') c = '\\';
+  }
+  titlebox_path = dos_path;
+  EXPECT_NE(header().find("show } def\r\n% found\r\n/titleblock { "), std::string::npos);
+}
+
+TEST_F(SendPsHeader, MissingOrEmptyArtworkPathGivesTheDefaultOnly) {
+  const std::string without_artwork =
+      "(Custom Title) show } def\r\n/titleblock { 0 setgray";
+  EXPECT_NE(header().find(without_artwork), std::string::npos);  // missing file
+
+  titlebox_path = "";  // ZVLTITLE set to an empty value
+  EXPECT_NE(header().find(without_artwork), std::string::npos);
+
+  titlebox_path = tree_.make_dir("a-directory");
+  EXPECT_NE(header().find(without_artwork), std::string::npos);
+
+  titlebox_path = "D:\\titlebox.ps";  // no such drive
+  EXPECT_NE(header().find(without_artwork), std::string::npos);
+}
+
+}  // namespace
