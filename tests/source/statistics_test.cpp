@@ -1,0 +1,210 @@
+// The statistics pass: words, lines and the page total of a source, counted
+// over sources held in memory.
+#include "source/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "job/options.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+std::string repeat(std::string_view piece, size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct counts {
+  uint32_t words;
+  uint32_t lines;
+  uint32_t pages;
+};
+
+bool operator==(const counts& a, const counts& b) {
+  return a.words == b.words && a.lines == b.lines && a.pages == b.pages;
+}
+
+std::ostream& operator<<(std::ostream& os, const counts& c) {
+  return os << "{words " << c.words << ", lines " << c.lines << ", pages " << c.pages << "}";
+}
+
+struct layout {
+  bool portrait = true;
+  uint16_t fontsize = 10;
+  bool kill_formfeeds = false;
+};
+
+counts count(std::string_view source, layout how = {}) {
+  print_options opt;
+  set_default_options(opt);
+  opt.portrait = how.portrait ? 1 : 0;
+  opt.fontsize = how.fontsize;
+  opt.kill_formfeeds = how.kill_formfeeds ? 1 : 0;
+  text_input in;
+  in.open_memory(source);
+  count_words_lines(in, opt);
+  return {opt.word_count, opt.line_count, opt.page_count};
+}
+
+struct count_case {
+  const char* what;
+  std::string source;
+  layout how;
+  counts expected;
+};
+
+void check(const count_case& c) {
+  EXPECT_EQ(count(c.source, c.how), c.expected) << c.what;
+}
+
+TEST(CountWordsLines, PagesBreakWhereTheBodyBreaksThem) {
+  // Lines each ended by a line feed. The line end that completes a page
+  // starts a new one, which the body prints even when nothing follows.
+  const count_case cases[] = {
+      {"empty file", "", {}, {0, 0, 1}},
+      {"10 pt portrait, 63 lines", repeat("x\n", 63), {}, {63, 63, 1}},
+      {"10 pt portrait, 64 lines", repeat("x\n", 64), {}, {64, 64, 2}},
+      {"10 pt portrait, 128 lines", repeat("x\n", 128), {}, {128, 128, 3}},
+      {"10 pt landscape, 43 lines", repeat("x\n", 43), {.portrait = false}, {43, 43, 1}},
+      {"10 pt landscape, 44 lines", repeat("x\n", 44), {.portrait = false}, {44, 44, 2}},
+      // 15 pt portrait: the body sets 43 lines on a page (the last at 90.5).
+      {"15 pt portrait, 42 lines", repeat("x\n", 42), {.fontsize = 15}, {42, 42, 1}},
+      {"15 pt portrait, 43 lines, the last without line end",
+       repeat("x\n", 42) + "x", {.fontsize = 15}, {43, 42, 1}},
+      {"15 pt portrait, 43 lines", repeat("x\n", 43), {.fontsize = 15}, {43, 43, 2}},
+      {"15 pt portrait, 86 lines", repeat("x\n", 86), {.fontsize = 15}, {86, 86, 3}},
+      // 5 pt portrait: the 128th step lands exactly on the bottom edge.
+      {"5 pt portrait, 127 lines", repeat("x\n", 127), {.fontsize = 5}, {127, 127, 1}},
+      {"5 pt portrait, 128 lines", repeat("x\n", 128), {.fontsize = 5}, {128, 128, 2}},
+      {"37 pt landscape, 11 lines", repeat("x\n", 11), {.portrait = false, .fontsize = 37},
+       {11, 11, 1}},
+      {"37 pt landscape, 12 lines", repeat("x\n", 12), {.portrait = false, .fontsize = 37},
+       {12, 12, 2}},
+      {"323 pt portrait, 2 lines", "x\nx\n", {.fontsize = 323}, {2, 2, 2}},
+      {"323 pt portrait, 1 line", "x\n", {.fontsize = 323}, {1, 1, 1}},
+      // First baseline at or below the bottom edge: one line a page.
+      {"700 pt portrait", "a\nb\nc", {.fontsize = 700}, {3, 2, 3}},
+      {"539 pt landscape", "a\nb\n", {.portrait = false, .fontsize = 539}, {2, 2, 3}},
+  };
+  for (const count_case& c : cases) check(c);
+}
+
+TEST(CountWordsLines, FormFeedsStartPagesAsTheBodyPrintsThem) {
+  const std::string full_page = repeat("x\n", 64);  // 10 pt portrait
+  const count_case cases[] = {
+      {"form feed as the first byte", "\fa", {}, {1, 0, 2}},
+      {"form feed as the only byte", "\f", {}, {0, 0, 2}},
+      {"form feed after a character", "a\fb", {}, {2, 0, 2}},
+      {"form feed at the end", "a\f", {}, {1, 0, 2}},
+      {"form feed after a line end that stays on the page", "a\n\fb", {}, {2, 1, 2}},
+      {"two form feeds in a row", "a\f\fb", {}, {2, 0, 3}},
+      {"form feed after a page-completing line end", full_page + "\fy", {}, {65, 64, 2}},
+      {"two form feeds after a page-completing line end", full_page + "\f\fy", {},
+       {65, 64, 3}},
+      {"form feed after a page-completing carriage return",
+       repeat("x\n", 63) + "x\r\fy", {}, {65, 64, 2}},
+      {"form feed after a page-completing CR LF",
+       repeat("x\r\n", 64) + "\fy", {}, {65, 64, 2}},
+      {"form feed after a character that follows a page break", full_page + "y\fz", {},
+       {66, 64, 3}},
+      {"form feed two line ends after a page break", full_page + "\n\fy", {}, {65, 65, 3}},
+      {"-K: form feeds start no page but end words", "a\fb\f\f", {.kill_formfeeds = true},
+       {2, 0, 1}},
+      {"-K: form feed first", "\fa", {.kill_formfeeds = true}, {1, 0, 1}},
+      {"-K: line ends still break pages", full_page + "\fy", {.kill_formfeeds = true},
+       {65, 64, 2}},
+  };
+  for (const count_case& c : cases) check(c);
+}
+
+TEST(CountWordsLines, LineEndsAndWords) {
+  const count_case cases[] = {
+      {"blank", "a b", {}, {2, 0, 1}},
+      {"tab", "a\tb", {}, {2, 0, 1}},
+      {"form feed", "a\fb", {.kill_formfeeds = true}, {2, 0, 1}},
+      {"vertical tab", "a\vb", {}, {2, 0, 1}},
+      {"byte 0x01 alone", "a \x01 b", {}, {3, 0, 1}},
+      {"byte 0xE9 alone", "\xE9 \xE9", {}, {2, 0, 1}},
+      {"control and high bytes inside a word", "a\x01\xE9\x7F" "b c", {}, {2, 0, 1}},
+      {"zero byte is a word byte", std::string("a\0b c", 5), {}, {2, 0, 1}},
+      {"last line without line end adds words, not a line", "one two\nthree", {}, {3, 1, 1}},
+      {"runs of white space", "  a  \t\t b \n\n", {}, {2, 2, 1}},
+      {"CR LF counts as LF", "a b\r\nc\r\n", {}, {3, 2, 1}},
+      {"bare carriage return ends a line", "a\rb", {}, {2, 1, 1}},
+      {"carriage return at the end of the file", "a\r", {}, {1, 1, 1}},
+      {"CR CR LF is two line ends", "a\r\r\nb", {}, {2, 2, 1}},
+      {"LF CR is two line ends", "a\n\rb", {}, {2, 2, 1}},
+      {"0x1A ends the text", "a b\x1A" "c d\ne\n", {}, {2, 0, 1}},
+  };
+  for (const count_case& c : cases) check(c);
+}
+
+TEST(CountWordsLines, LineEndFormsCountAlike) {
+  // The same 64 lines with each kind of line end, at 10 pt portrait.
+  EXPECT_EQ(count(repeat("ab cd\n", 64)), (counts{128, 64, 2}));
+  EXPECT_EQ(count(repeat("ab cd\r\n", 64)), (counts{128, 64, 2}));
+  EXPECT_EQ(count(repeat("ab cd\r", 64)), (counts{128, 64, 2}));
+  EXPECT_EQ(count(repeat("ab cd\r", 63)), (counts{126, 63, 1}));
+}
+
+TEST(CountWordsLines, CountsDoNotWrapAt65536) {
+  EXPECT_EQ(count(repeat("x\n", 70000)), (counts{70000, 70000, 1094}));
+  EXPECT_EQ(count(repeat("a ", 65537)), (counts{65537, 0, 1}));
+  // At 700 pt every line end starts a page.
+  EXPECT_EQ(count(repeat("\n", 70000), {.fontsize = 700}), (counts{0, 70000, 70001}));
+}
+
+TEST(CountWordsLines, StateCarriesAcrossReadBlocks) {
+  // The byte before a form feed and a word that straddles the boundary
+  // between two blocks of the stream.
+  const size_t block = text_input::block_size;
+
+  // 700 pt: the line end at the block's last byte completes a page, so the
+  // form feed that opens the next block is absorbed.
+  std::string source = std::string(block - 1, 'a') + "\n\fb";
+  EXPECT_EQ(count(source, {.fontsize = 700}), (counts{2, 1, 2}));
+
+  // The same with a carriage return, which the stream holds back until it
+  // knows whether a line feed follows.
+  source = std::string(block - 1, 'a') + "\r\fb";
+  EXPECT_EQ(count(source, {.fontsize = 700}), (counts{2, 1, 2}));
+
+  // 10 pt portrait: the 64th line end is the block's last byte.
+  source = std::string(block - 127, 'a') + "\n" + repeat("x\n", 63) + "\fy";
+  ASSERT_EQ(source[block - 1], '\n');
+  EXPECT_EQ(count(source), (counts{65, 64, 2}));
+
+  source = std::string(block, 'a') + "bc d";
+  EXPECT_EQ(count(source), (counts{2, 0, 1}));
+}
+
+TEST(CountWordsLines, RewindsTheSource) {
+  const std::string source = "first line\nsecond\x1A hidden";
+  print_options opt;
+  set_default_options(opt);
+  text_input in;
+  in.open_memory(source);
+  count_words_lines(in, opt);
+  EXPECT_EQ(opt.word_count, 3u);
+  std::string again;
+  for (int c = in.get(); c >= 0; c = in.get()) again += static_cast<char>(c);
+  EXPECT_EQ(again, "first line\nsecond");
+}
+
+TEST(CountWordsLines, ReadFailureKeepsTheCountsSoFar) {
+  // Reading fails after the first 6 raw bytes: "ab cd\n" is all there is.
+  const std::string source = "ab cd\nef gh\n";
+  print_options opt;
+  set_default_options(opt);
+  text_input in;
+  in.open_memory(source, 6);
+  count_words_lines(in, opt);
+  EXPECT_EQ((counts{opt.word_count, opt.line_count, opt.page_count}), (counts{2, 1, 1}));
+  EXPECT_TRUE(in.failed());
+}
+
+}  // namespace
