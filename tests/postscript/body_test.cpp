@@ -1,0 +1,350 @@
+// The body of a job, byte for byte: strings and line placement, page breaks,
+// form feeds, tab expansion, escaping, long-string splits and the end-of-job
+// byte, from sources read out of memory.
+#include "postscript/body.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job/settings.h"
+#include "platform/text_stream.h"
+#include "postscript/geometry.h"
+
+namespace {
+
+const std::string opening = "0 /cpage exch def /str 6 string def Pagesetup\r\n(";
+const std::string closing = ") show showpage Pagesetup\r\n\x04";
+const std::string page_break = ") show\r\nshowpage Pagesetup\r\n(";
+
+struct body_setup {
+  uint8_t portrait = 1;
+  uint16_t fontsize = 10;
+  uint16_t tab_width = 8;
+  uint8_t kill_formfeeds = 0;
+};
+
+// The body of `source` as the program writes it after a prolog for `setup`.
+std::string body(const std::string& source, const body_setup& setup = {}) {
+  print_options options{};
+  options.portrait = setup.portrait;
+  options.fontsize = setup.fontsize;
+  options.tab_width = setup.tab_width;
+  options.kill_formfeeds = setup.kill_formfeeds;
+  options.fontname = "Courier";
+  set_page_geometry(options);
+
+  text_input in;
+  in.open_memory(source);
+  std::string written;
+  text_output out;
+  out.capture(&written);
+  send_ps_body(in, out, options, make_blank(options));
+  out.flush();
+  return written;
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// The output lines of a body, without their carriage return and line feed.
+std::vector<std::string> lines_of(const std::string& written) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = written.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(written.substr(start, end - start));
+  }
+  return lines;
+}
+
+// How many lines each page holds, read from the output: a page's first line
+// is placed by Pagesetup, every further one by a moveto.
+std::vector<int> lines_per_page(const std::string& written) {
+  std::vector<int> pages{1};
+  for (const std::string& line : lines_of(written)) {
+    if (line.ends_with(" moveto")) ++pages.back();
+    if (line == "showpage Pagesetup") pages.push_back(1);
+  }
+  return pages;
+}
+
+TEST(SendPsBody, WorkedExample) {
+  // Escaped bytes take one column each, so the tab after a(b) writes four blanks.
+  EXPECT_EQ(body("a(b)\tc\n\fx"),
+            opening + "a\\(b\\)    c) show\r\n"
+                      "78 746.50 moveto\r\n"
+                      "() show\r\n"
+                      "showpage Pagesetup\r\n"
+                      "(x" + closing);
+}
+
+TEST(SendPsBody, WritesStringsLinesAndTheEndOfJobByte) {
+  struct Case { const char* name; std::string source; std::string expected; };
+  const Case cases[] = {
+      {"empty source", "", opening + closing},
+      {"final line end leaves an empty last string", "abc\n",
+       opening + "abc) show\r\n78 746.50 moveto\r\n(" + closing},
+      {"no final line end", "abc\ndef",
+       opening + "abc) show\r\n78 746.50 moveto\r\n(def" + closing},
+      {"dos line ends read as one", "abc\r\ndef\r\n",
+       opening + "abc) show\r\n78 746.50 moveto\r\n(def) show\r\n78 736.00 moveto\r\n(" + closing},
+      {"bare carriage return ends a line", "a\rb",
+       opening + "a) show\r\n78 746.50 moveto\r\n(b" + closing},
+      {"carriage return, carriage return, line feed: two line ends", "a\r\r\nb",
+       opening + "a) show\r\n78 746.50 moveto\r\n() show\r\n78 736.00 moveto\r\n(b" + closing},
+      {"carriage return as the last byte", "a\r",
+       opening + "a) show\r\n78 746.50 moveto\r\n(" + closing},
+      {"ctrl-z ends the text", std::string("a\x1a") + "b\n",
+       opening + "a" + closing},
+      {"ctrl-z as the first byte", std::string("\x1a") + "abc", opening + closing},
+      {"0xff is printed and the text goes on", "a\xff" "b\nc",
+       opening + "a\xff" "b) show\r\n78 746.50 moveto\r\n(c" + closing},
+      {"control and high bytes are copied into the string",
+       std::string("\x00\x01\x07\x1b\x7f\x80\xa0\xfe", 8),
+       opening + std::string("\x00\x01\x07\x1b\x7f\x80\xa0\xfe", 8) + closing},
+      {"parentheses and backslashes are escaped", "(\\)",
+       opening + "\\(\\\\\\)" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, LandscapeLinesStartAtItsMargin) {
+  EXPECT_EQ(body("a\nb", {.portrait = 0}),
+            opening + "a) show\r\n42 519.50 moveto\r\n(b" + closing);
+}
+
+TEST(SendPsBody, PagesHoldTheLinesThatStayAboveTheTitleBlock) {
+  struct Case {
+    const char* name;
+    body_setup setup;
+    int lines_per_page;
+    const char* second_line;  // moveto of a page's second line
+    const char* last_line;    // moveto of a page's last line
+  };
+  const Case cases[] = {
+      {"portrait 10 pt", {.portrait = 1, .fontsize = 10}, 64, "78 746.50 moveto", "78 95.50 moveto"},
+      {"landscape 10 pt", {.portrait = 0, .fontsize = 10}, 44, "42 519.50 moveto", "42 78.50 moveto"},
+      // The 128th step lands exactly on the bottom, which is not above it.
+      {"portrait 5 pt", {.portrait = 1, .fontsize = 5}, 128, "78 756.75 moveto", "78 95.25 moveto"},
+      {"portrait 15 pt", {.portrait = 1, .fontsize = 15}, 43, "78 736.25 moveto", "78 90.50 moveto"},
+  };
+  for (const Case& c : cases) {
+    const int n = c.lines_per_page;
+    std::string written = body(repeat("x\n", 2 * n) + "x", c.setup);
+    EXPECT_EQ(lines_per_page(written), (std::vector<int>{n, n, 1})) << c.name;
+
+    std::vector<std::string> lines = lines_of(written);
+    // opening, then per line "(x) show" and a moveto or "showpage Pagesetup".
+    ASSERT_GE(lines.size(), static_cast<size_t>(2 * n + 1)) << c.name;
+    EXPECT_EQ(lines[2], c.second_line) << c.name;
+    EXPECT_EQ(lines[2 * n - 2], c.last_line) << c.name;
+    EXPECT_EQ(lines[2 * n], "showpage Pagesetup") << c.name;
+    EXPECT_EQ(lines[2 * n + 2], c.second_line) << c.name;  // the next page starts at the top
+  }
+}
+
+TEST(SendPsBody, FontTooLargeForTwoLinesGivesOneLinePerPage) {
+  // 700 pt in portrait: the first baseline (67) is already below the bottom.
+  EXPECT_EQ(body("a\nb\nc", {.fontsize = 700}),
+            opening + "a" + page_break + "b" + page_break + "c" + closing);
+}
+
+TEST(SendPsBody, BaselinesAreSteppedInSinglePrecision) {
+  // At 1 pt the 410th step gives 335.5050048828125 in single precision, which
+  // prints as 335.51; exact arithmetic would give 335.50.
+  std::vector<std::string> lines = lines_of(body(repeat("\n", 410), {.fontsize = 1}));
+  ASSERT_GE(lines.size(), 821u);
+  EXPECT_EQ(lines[2 * 410], "78 335.51 moveto");
+  EXPECT_EQ(lines[2], "78 764.95 moveto");
+}
+
+TEST(SendPsBody, FormFeeds) {
+  const std::string full_page = repeat("x\n", 64);  // its last line end starts page 2
+  struct Case { const char* name; std::string source; body_setup setup; std::string expected_tail; };
+  const Case cases[] = {
+      {"after a page-completing line end it is absorbed", full_page + "\fy", {},
+       "x) show\r\nshowpage Pagesetup\r\n(y" + closing},
+      {"a second one then breaks the page", full_page + "\f\fy", {},
+       "x) show\r\nshowpage Pagesetup\r\n() show\r\nshowpage Pagesetup\r\n(y" + closing},
+      {"after a page-completing bare carriage return it is absorbed",
+       repeat("x\n", 63) + "x\r\fy", {}, "x) show\r\nshowpage Pagesetup\r\n(y" + closing},
+      {"after text on the new page it breaks", full_page + "y\fz", {},
+       "x) show\r\nshowpage Pagesetup\r\n(y" + page_break + "z" + closing},
+  };
+  for (const Case& c : cases) {
+    std::string written = body(c.source, c.setup);
+    ASSERT_GE(written.size(), c.expected_tail.size()) << c.name;
+    EXPECT_EQ(written.substr(written.size() - c.expected_tail.size()), c.expected_tail) << c.name;
+    EXPECT_EQ(lines_per_page(written).front(), 64) << c.name;
+  }
+
+  struct Whole { const char* name; std::string source; body_setup setup; std::string expected; };
+  const Whole wholes[] = {
+      {"as the first byte it breaks at once", "\fa", {},
+       opening + page_break + "a" + closing},
+      {"after a line end that stayed on the page it breaks", "a\n\fb", {},
+       opening + "a) show\r\n78 746.50 moveto\r\n" "(" + page_break + "b" + closing},
+      {"two in a row give one empty page", "a\f\fb", {},
+       opening + "a" + page_break + page_break + "b" + closing},
+      {"inside a line the column carries over", "ab\fc\td", {},
+       opening + "ab" + page_break + "c     d" + closing},
+      {"the first string on the new page splits after 99 units",
+       "\f" + std::string(150, 'a'), {},
+       opening + page_break + std::string(99, 'a') + ") show\r\n(" + std::string(51, 'a') + closing},
+      {"-K drops them", "a\fb", {.kill_formfeeds = 1}, opening + "ab" + closing},
+      {"-K drops one after a line end too", "a\n\f\fb", {.kill_formfeeds = 1},
+       opening + "a) show\r\n78 746.50 moveto\r\n(b" + closing},
+      {"-K keeps the column", "a\f\tb", {.kill_formfeeds = 1},
+       opening + "a       b" + closing},
+      {"-K keeps the split count", std::string(98, 'a') + "\fbc", {.kill_formfeeds = 1},
+       opening + std::string(98, 'a') + "b) show\r\n(c" + closing},
+  };
+  for (const Whole& c : wholes) {
+    EXPECT_EQ(body(c.source, c.setup), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, FormFeedAfterPageBreakIsAbsorbedInLandscape) {
+  std::string written = body(repeat("x\n", 44) + "\fy", {.portrait = 0});
+  EXPECT_EQ(lines_per_page(written), (std::vector<int>{44, 1}));
+}
+
+TEST(SendPsBody, LongLinesAreSplitIntoStrings) {
+  const std::string a99(99, 'a');
+  const std::string a100(100, 'a');
+  const std::string split = ") show\r\n(";
+  struct Case { const char* name; std::string source; std::string expected; };
+  const Case cases[] = {
+      {"99 bytes fill the first string", a99, opening + a99 + split + closing},
+      {"150 bytes: 99 and 51", std::string(150, 'a'),
+       opening + a99 + split + std::string(51, 'a') + closing},
+      {"250 bytes: 99, 100 and 51", std::string(250, 'a'),
+       opening + a99 + split + a100 + split + std::string(51, 'a') + closing},
+      {"98 bytes and an escaped byte: 100 bytes", std::string(98, 'a') + "(b",
+       opening + std::string(98, 'a') + "\\(" + split + "b" + closing},
+      {"97 bytes and an escaped byte: 99 bytes", std::string(97, 'a') + ")b",
+       opening + std::string(97, 'a') + "\\)" + split + "b" + closing},
+      {"a later string of a line holds 100 units", a99 + std::string(99, 'a') + "\\b",
+       opening + a99 + split + std::string(99, 'a') + "\\\\" + split + "b" + closing},
+      {"a split right before a line end leaves an empty string", a99 + "\nb",
+       opening + a99 + split + ") show\r\n78 746.50 moveto\r\n(b" + closing},
+      {"a line end starts the count again", "x\n" + std::string(150, 'a'),
+       opening + "x) show\r\n78 746.50 moveto\r\n(" + a99 + split + std::string(51, 'a') + closing},
+      {"tab blanks count nothing", std::string(98, 'a') + "\tab",
+       opening + std::string(98, 'a') + "      a" + split + "b" + closing},
+      {"twenty tabs make one string", repeat("\t", 20) + "x",
+       opening + std::string(160, ' ') + "x" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, TabsReachTheNextStopOfThePrintedColumn) {
+  const std::string split = ") show\r\n(";
+  struct Case { const char* name; std::string source; uint16_t width; std::string expected; };
+  const Case cases[] = {
+      {"at the start of a line a full width", "\tx", 8, opening + "        x" + closing},
+      {"after three bytes", "abc\tx", 8, opening + "abc     x" + closing},
+      {"at a stop a full width", "abcdefgh\tx", 8, opening + "abcdefgh        x" + closing},
+      {"each escaped byte takes one column", "(\\)\tx", 8, opening + "\\(\\\\\\)     x" + closing},
+      {"the column starts again after a line end", "abc\n\tx", 8,
+       opening + "abc) show\r\n78 746.50 moveto\r\n(        x" + closing},
+      {"width 5", "ab\tc\td", 5, opening + "ab   c    d" + closing},
+      {"width 1", "a\t\tb", 1, opening + "a  b" + closing},
+      {"width 39", "\tb", 39, opening + std::string(39, ' ') + "b" + closing},
+      // Past column 255 the stops go on: 256 mod 5 is 1, 257 mod 5 is 2.
+      {"width 5 after 256 bytes", std::string(256, 'a') + "\tb", 5,
+       opening + std::string(99, 'a') + split + std::string(100, 'a') + split +
+           std::string(57, 'a') + "    b" + closing},
+      {"width 5 after 257 bytes", std::string(257, 'a') + "\tb", 5,
+       opening + std::string(99, 'a') + split + std::string(100, 'a') + split +
+           std::string(58, 'a') + "   b" + closing},
+      {"width 8 after 300 bytes", std::string(300, 'a') + "\tb", 8,
+       opening + std::string(99, 'a') + split + std::string(100, 'a') + split +
+           std::string(100, 'a') + split + std::string(1, 'a') + "    b" + closing},
+      {"width 8 after 253 bytes and three escaped ones", std::string(253, 'a') + "()\\\tb", 8,
+       opening + std::string(99, 'a') + split + std::string(100, 'a') + split +
+           std::string(54, 'a') + "\\(\\)\\\\" + "        b" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source, {.tab_width = c.width}), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, StateCarriesAcrossReadBlocks) {
+  const size_t block = text_input::block_size;  // 262144, a multiple of 8
+
+  // One line running across the block boundary: strings of 99, then 100
+  // each; the tab after block + 3 bytes is at column 3 of 8.
+  std::vector<std::string> lines = lines_of(body(std::string(block + 3, 'a') + "\tb"));
+  const size_t full_strings = (block + 3 - 99) / 100;  // 2620, and 48 bytes left
+  ASSERT_EQ(lines.size(), 1 + 1 + full_strings + 1);
+  EXPECT_EQ(lines[1], "(" + std::string(99, 'a') + ") show");
+  for (size_t i = 2; i < 2 + full_strings; ++i) {
+    ASSERT_EQ(lines[i], "(" + std::string(100, 'a') + ") show") << i;
+  }
+  EXPECT_EQ(lines.back(), "(" + std::string(48, 'a') + "     b) show showpage Pagesetup");
+
+  // The line end that completes a page is the last byte of a block and the
+  // form feed the first of the next: still absorbed.
+  std::string source = repeat("x\n", 63);
+  source += std::string(block - 1 - source.size(), 'a') + "\n";
+  ASSERT_EQ(source.size(), block);
+  EXPECT_EQ(lines_per_page(body(source + "\fy")), (std::vector<int>{64, 1}));
+  // The same with a bare carriage return that ends the block.
+  source.back() = '\r';
+  EXPECT_EQ(lines_per_page(body(source + "\fy")), (std::vector<int>{64, 1}));
+}
+
+TEST(SendPsBody, NothingCarriesOverToTheNextJob) {
+  // A job that ends mid-line, after a split and low on its page, leaves the
+  // next job starting at the top with fresh counts.
+  body(repeat("x\n", 50) + std::string(150, 'a') + "\t");
+  EXPECT_EQ(body("ab\tc\nd"), opening + "ab      c) show\r\n78 746.50 moveto\r\n(d" + closing);
+
+  // A job whose last line end started a page: a form feed first in the next
+  // job has no line end before it, so it breaks the page.
+  body(repeat("x\n", 64));
+  EXPECT_EQ(body("\fa"), opening + page_break + "a" + closing);
+}
+
+TEST(SendPsBody, NoSourceTabFormFeedOrCtrlZReachesTheOutput) {
+  std::string source;
+  for (int b = 0; b < 256; ++b) source += static_cast<char>(b);
+  source += source;
+  std::string written = body(source);
+  EXPECT_EQ(written.find('\t'), std::string::npos);
+  EXPECT_EQ(written.find('\f'), std::string::npos);
+  // 0x1A ends the text: nothing after it is printed.
+  EXPECT_EQ(written.find('\x1a'), std::string::npos);
+  EXPECT_EQ(written.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(written.ends_with(closing));
+}
+
+TEST(SendPsBody, ReadFailureClosesTheJob) {
+  print_options options{};
+  options.portrait = 1;
+  options.fontsize = 10;
+  options.tab_width = 8;
+  set_page_geometry(options);
+  const std::string source = "ab\ncd";
+  text_input in;
+  in.open_memory(source, 4);
+  std::string written;
+  text_output out;
+  out.capture(&written);
+  send_ps_body(in, out, options, make_blank(options));
+  out.flush();
+  EXPECT_TRUE(written.starts_with(opening + "ab) show\r\n78 746.50 moveto\r\n("));
+  EXPECT_TRUE(written.ends_with(closing));
+  EXPECT_TRUE(in.failed());
+}
+
+}  // namespace
