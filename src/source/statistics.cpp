@@ -4,65 +4,100 @@
 #include <array>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/text_stream.h"
-#include "postscript/geometry.h"
+#include "postscript/page_lines.h"
 
 namespace {
 
-// How the pass sees a byte. Bytes that are not white space make words.
-enum byte_class : uint8_t { word_byte, space, line_end, form_feed };
+// White space ends words; every other byte makes them. A carriage return alone
+// ends a line, as in the body.
+using white_space = byte_set<'\t', '\n', '\v', '\f', '\r', ' '>;
+using line_ends = byte_set<'\n', '\r'>;
+using form_feeds = byte_set<'\f'>;
 
-constexpr std::array<byte_class, 256> make_classes() {
-  std::array<byte_class, 256> classes{};
-  classes['\t'] = space;
-  classes['\v'] = space;
-  classes[' '] = space;
-  classes['\n'] = line_end;
-  classes['\r'] = line_end;  // a carriage return alone ends a line, as in the body
-  classes['\f'] = form_feed;
-  return classes;
+// Set bits in a scan mask. (A table, since the processor's own count is not
+// part of the baseline instruction set.)
+constexpr std::array<uint8_t, 256> make_bit_counts() {
+  std::array<uint8_t, 256> counts{};
+  for (unsigned i = 1; i < 256; ++i) counts[i] = static_cast<uint8_t>((i & 1) + counts[i / 2]);
+  return counts;
 }
-constexpr std::array<byte_class, 256> class_of = make_classes();
+constexpr std::array<uint8_t, 256> bit_counts = make_bit_counts();
+
+unsigned count_bits(uint32_t mask) { return bit_counts[mask & 0xFF] + bit_counts[(mask >> 8) & 0xFF]; }
+
+// The running counts of one pass.
+class counter {
+ public:
+  explicit counter(const print_options& opt)
+      : kill_formfeeds_(opt.kill_formfeeds), pages_(frame_for(opt), opt.fontsize) {}
+
+  // Counts one block of text, sixteen bytes at a time: words where white space
+  // ends, line ends all at once. Form feeds, which depend on the byte before
+  // them, are taken one by one in order with the line ends around them.
+  void add_block(std::string_view block) {
+    const char* p = block.data();
+    const char* const end = p + block.size();
+    for (; end - p >= scan_width; p += scan_width) {
+      const uint32_t space = white_space::mask(p);
+      words_ += count_bits(~space & ((space << 1) | space_before_));
+      space_before_ = (space >> (scan_width - 1)) & 1;
+      if (form_feeds::mask(p) != 0) {
+        for (unsigned i = 0; i < scan_width; ++i) {
+          add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
+        }
+      } else if (const uint32_t ends = line_ends::mask(p); ends != 0) {
+        const unsigned count = count_bits(ends);
+        lines_ += count;
+        page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
+      }
+      previous_ = static_cast<unsigned char>(p[scan_width - 1]);
+    }
+    for (; p < end; ++p) {
+      const bool space = white_space::contains(*p);
+      words_ += !space && space_before_;
+      space_before_ = space;
+      add_page_byte(*p, previous_);
+      previous_ = static_cast<unsigned char>(*p);
+    }
+  }
+
+  void store(print_options& opt) const {
+    opt.word_count = words_;
+    opt.line_count = lines_;
+    opt.page_count = page_total_;
+  }
+
+ private:
+  // Any byte, after the byte `before` (-1 for none): counts it when it is a
+  // line end or a form feed.
+  void add_page_byte(char c, int before) {
+    if (c == '\n' || c == '\r') {
+      ++lines_;
+      page_total_ += pages_.line_end();
+    } else if (c == '\f' && !kill_formfeeds_) {
+      page_total_ += pages_.form_feed(before);
+    }
+  }
+
+  const bool kill_formfeeds_;
+  page_lines pages_;
+  uint32_t words_ = 0;
+  uint32_t lines_ = 0;
+  uint32_t page_total_ = 1;
+  uint32_t space_before_ = 1;  // 1 when the byte before is white space (or there is none)
+  int previous_ = -1;          // the byte before; none at the start
+};
 
 }  // namespace
 
 void count_words_lines(text_input& stream, print_options& opt) {
-  page_breaker pages(frame_for(opt), opt.fontsize);
-  uint32_t words = 0;
-  uint32_t lines = 0;
-  uint32_t page_total = 1;
-  bool in_word = false;
-  int previous = -1;
+  counter count(opt);
   for (std::string_view block = stream.next_block(); !block.empty();
        block = stream.next_block()) {
-    for (size_t i = 0; i < block.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(block[i]);
-      switch (class_of[c]) {
-        case word_byte:
-          words += !in_word;
-          in_word = true;
-          continue;
-        case space:
-          in_word = false;
-          continue;
-        case line_end:
-          in_word = false;
-          ++lines;
-          page_total += pages.line_end();
-          break;
-        case form_feed:
-          in_word = false;
-          if (!opt.kill_formfeeds) {
-            int before = i > 0 ? static_cast<unsigned char>(block[i - 1]) : previous;
-            page_total += pages.form_feed(before);
-          }
-          break;
-      }
-    }
-    previous = static_cast<unsigned char>(block.back());
+    count.add_block(block);
   }
   stream.rewind();
-  opt.word_count = words;
-  opt.line_count = lines;
-  opt.page_count = page_total;
+  count.store(opt);
 }

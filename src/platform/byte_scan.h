@@ -1,0 +1,35 @@
+// Byte scanning: finds the bytes of a small fixed set in text sixteen bytes at a
+// time, for the passes that look at every byte of a source (the statistics pass
+// and the body stream). Where the processor has SSE2 the sixteen bytes are
+// compared at once; elsewhere byte by byte, with the same results.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(ZORVEL_SCALAR_SCAN)
+#include <emmintrin.h>
+#define ZORVEL_SSE2_SCAN 1
+#endif
+
+// How many bytes one scan step looks at.
+constexpr unsigned scan_width = 16;
+
+// The set of the bytes given as template arguments.
+template <char... members>
+struct byte_set {
+  static constexpr bool contains(char c) { return ((c == members) || ...); }
+
+  // Bit i is set when p[i] is a member, for i from 0 to 15. All sixteen bytes
+  // must be readable.
+  static uint32_t mask(const char* p) {
+#ifdef ZORVEL_SSE2_SCAN
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(members)) | ...);
+    return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+#else
+    uint32_t bits = 0;
+    for (unsigned i = 0; i < scan_width; ++i) bits |= uint32_t{contains(p[i])} << i;
+    return bits;
+#endif
+  }
+};
