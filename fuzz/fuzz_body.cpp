@@ -1,0 +1,150 @@
+// Fuzzes the body stream and the page total of the statistics pass over any
+// bytes and any valid options (orientation, -K, font size, tab width).
+//
+// Checks that the body is a well-formed job (strings balanced and escaped, every
+// line ending in CR LF, the end-of-job byte last), that it shows every printable
+// byte of the source, that the page total names exactly the pages printed, and
+// that it matches, byte for byte, a plain one-byte-at-a-time writing of the
+// body's rules.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_support.h"
+#include "job/options.h"
+#include "job/settings.h"
+#include "platform/text_stream.h"
+#include "postscript/body.h"
+#include "postscript/geometry.h"
+#include "source/statistics.h"
+
+namespace {
+
+// The body's rules, one byte at a time, with no shortcuts.
+std::string reference_body(std::string_view text, const print_options& opt) {
+  const page_frame& frame = frame_for(opt);
+  const float first_baseline = static_cast<uint16_t>(frame.top - opt.fontsize);
+  const double step = opt.fontsize * 1.05;
+  std::string out = "0 /cpage exch def /str 6 string def Pagesetup\n(";
+  unsigned char_count = 1;
+  float y = first_baseline;
+  uint64_t hpos = 0;
+  bool crlf_flag = false;
+  int last = -1;
+  for (char c : text) {
+    switch (c) {
+      case '\t': {
+        size_t n = opt.tab_width - hpos % opt.tab_width;
+        out.append(n, ' ');
+        hpos += n;
+        break;
+      }
+      case '\n':
+      case '\r':
+        out += ") show\n";
+        y = static_cast<float>(static_cast<double>(y) - step);
+        if (y > frame.bottom) {
+          char line[64];
+          std::snprintf(line, sizeof line, "%u %4.2f moveto\n(", unsigned{frame.left_margin},
+                        static_cast<double>(y));
+          out += line;
+          crlf_flag = false;
+        } else {
+          out += "showpage Pagesetup\n(";
+          y = first_baseline;
+          crlf_flag = true;
+        }
+        char_count = 1;
+        hpos = 0;
+        break;
+      case '\f':
+        if (opt.kill_formfeeds) break;
+        if ((last == '\n' || last == '\r') && crlf_flag) break;
+        out += ") show\nshowpage Pagesetup\n(";
+        y = first_baseline;
+        char_count = 1;
+        break;
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += c;
+        char_count += 2;
+        hpos += 1;
+        break;
+      default:
+        out += c;
+        char_count += 1;
+        hpos += 1;
+    }
+    last = static_cast<unsigned char>(c);
+    if (char_count >= 100) {
+      char_count = 0;
+      out += ") show\n(";
+    }
+  }
+  out += ") show showpage Pagesetup\n";
+  std::string crlf;
+  for (char c : out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf + '\x04';
+}
+
+// The source's bytes that must be visible on the page: all but the ones that
+// only place text (tab, line end, form feed) and blanks.
+std::string printable_bytes(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != ' ') kept += c;
+  }
+  return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider provider(data, size);
+  print_options opt;
+  set_default_options(opt);
+  opt.portrait = provider.ConsumeBool() ? 1 : 0;
+  opt.kill_formfeeds = provider.ConsumeBool() ? 1 : 0;
+  const uint16_t highest_size = frame_for(opt).top - 1;
+  // Small sizes are where pages hold many lines; large ones are rarer here.
+  opt.fontsize = provider.ConsumeBool() ? provider.ConsumeIntegralInRange<uint16_t>(1, 40)
+                                        : provider.ConsumeIntegralInRange<uint16_t>(1, highest_size);
+  opt.tab_width = provider.ConsumeIntegralInRange<uint16_t>(1, 39);
+  const std::string source = provider.ConsumeRemainingBytesAsString();
+  const std::string text = text_mode_bytes(source);
+
+  text_input in;
+  in.open_memory(source);
+  count_words_lines(in, opt);
+  set_page_geometry(opt);
+  std::string body;
+  text_output out;
+  out.capture(&body);
+  send_ps_body(in, out, opt, make_blank(opt));
+  FUZZ_CHECK(out.flush(), "writing to memory failed");
+  FUZZ_CHECK(!in.failed(), "reading from memory failed");
+
+  const std::string_view opening = "0 /cpage exch def /str 6 string def Pagesetup\r\n(";
+  const std::string_view closing = ") show showpage Pagesetup\r\n\x04";
+  FUZZ_CHECK(body.starts_with(opening), "the body does not begin with its opening line");
+  FUZZ_CHECK(body.ends_with(closing), "the end-of-job byte is not last after the closing line");
+
+  body_scan scan = scan_body(std::string_view(body).substr(0, body.size() - 1));
+  if (!scan.problem.empty()) {
+    std::fprintf(stderr, "%s\n", scan.problem.c_str());
+    FUZZ_CHECK(false, "the body is not well formed");
+  }
+  FUZZ_CHECK(scan.showpages == opt.page_count,
+             "the page total differs from the pages the body printed");
+  FUZZ_CHECK(printable_bytes(scan.shown_text) == printable_bytes(text),
+             "the body does not show the source's bytes");
+  FUZZ_CHECK(body == reference_body(text, opt), "the body differs from the plain rules");
+  return 0;
+}
