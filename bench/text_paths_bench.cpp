@@ -1,0 +1,150 @@
+// Microbenchmarks of the three passes that touch every byte of a source: the
+// directive scan, the statistics pass and the body stream. Each reads a text held
+// in memory through the same text-mode input the program uses, and reports bytes
+// per second of source. The body writes to /dev/null, so its figures include the
+// output path but no disk.
+//
+// The text is the machine's own C headers (as in bench/run.sh), cut to
+// sample_size; where there are none it is a generated text of the same kind.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "job/options.h"
+#include "job/settings.h"
+#include "platform/text_stream.h"
+#include "postscript/body.h"
+#include "postscript/geometry.h"
+#include "source/directives.h"
+#include "source/statistics.h"
+
+namespace {
+
+constexpr size_t sample_size = 16 << 20;  // bytes of text each pass reads per iteration
+
+// Lines of C of the usual mix: indentation by tabs, parentheses, comments.
+std::string generated_text(size_t size) {
+  const char* const lines[] = {
+      "#define FOO_BAR(x) ((x) + 1)\n",
+      "\tint count;\t\t/* number of entries */\n",
+      "extern int some_function(const char *name, size_t len);\n",
+      "\n",
+      "struct item {\n\tunsigned long flags;\n\tchar *text;\n};\n",
+      "/* A comment that runs over most of the line, as header comments do. */\n",
+  };
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += lines[i % std::size(lines)];
+  text.resize(size);
+  return text;
+}
+
+// The first `size` bytes of the headers under /usr/include, in name order.
+std::string header_text(size_t size) {
+  std::vector<std::filesystem::path> headers;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it("/usr/include", error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error) && it->path().extension() == ".h") {
+      headers.push_back(it->path());
+    }
+  }
+  std::sort(headers.begin(), headers.end());
+  std::string text;
+  for (const std::filesystem::path& path : headers) {
+    std::ifstream in(path, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (text.size() >= size) break;
+  }
+  if (text.size() < size) return generated_text(size);
+  text.resize(size);
+  return text;
+}
+
+const std::string& sample() {
+  static const std::string text = header_text(sample_size);
+  return text;
+}
+
+print_options default_options() {
+  print_options options;
+  set_default_options(options);
+  set_page_geometry(options);
+  return options;
+}
+
+void report_bytes(benchmark::State& state, size_t per_iteration) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * per_iteration));
+}
+
+void BM_SearchForTokens(benchmark::State& state) {
+  const std::string& text = sample();
+  std::string title, msg, doc_text;
+  text_input in;
+  for (auto _ : state) {
+    in.open_memory(text);
+    search_for_tokens(in, title, msg, doc_text);
+  }
+  report_bytes(state, std::min(text.size(), directive_region_size));
+}
+BENCHMARK(BM_SearchForTokens);
+
+void BM_CountWordsLines(benchmark::State& state) {
+  const std::string& text = sample();
+  print_options options = default_options();
+  text_input in;
+  for (auto _ : state) {
+    in.open_memory(text);
+    count_words_lines(in, options);
+    benchmark::DoNotOptimize(options.word_count);
+  }
+  report_bytes(state, text.size());
+}
+BENCHMARK(BM_CountWordsLines)->Unit(benchmark::kMillisecond);
+
+void BM_SendPsBody(benchmark::State& state) {
+  const std::string& text = sample();
+  print_options options = default_options();
+  const std::string blank = make_blank(options);
+  text_output out;
+  if (!out.open_append("/dev/null", false)) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  text_input in;
+  for (auto _ : state) {
+    in.open_memory(text);
+    send_ps_body(in, out, options, blank);
+    out.flush();
+  }
+  report_bytes(state, text.size());
+}
+BENCHMARK(BM_SendPsBody)->Unit(benchmark::kMillisecond);
+
+// The text-mode translation alone, on the same text with CR LF line ends.
+void BM_TextInputCrLf(benchmark::State& state) {
+  std::string text;
+  for (char c : sample().substr(0, sample_size / 2)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  text_input in;
+  for (auto _ : state) {
+    in.open_memory(text);
+    size_t delivered = 0;
+    for (std::string_view block = in.next_block(); !block.empty(); block = in.next_block()) {
+      delivered += block.size();
+    }
+    benchmark::DoNotOptimize(delivered);
+  }
+  report_bytes(state, text.size());
+}
+BENCHMARK(BM_TextInputCrLf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
