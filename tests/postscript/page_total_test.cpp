@@ -1,0 +1,197 @@
+// The page total in the title block ("Page n of N") against what a PostScript
+// interpreter prints: for sources at and around the page boundaries of many
+// font sizes, in both orientations, the total written into each job is the
+// number of pages Ghostscript renders for that job.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/ghostscript.h"
+#include "support/program.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+std::string lines(unsigned count, std::string_view line = "x\n") {
+  std::string text;
+  for (unsigned i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+// A source built around a page of `per_page` lines, and the pages it takes
+// with form feeds honoured and with them dropped (-K).
+struct source_case {
+  const char* name;
+  std::string (*make)(unsigned per_page);
+  unsigned pages;
+  unsigned pages_without_form_feeds;
+};
+
+const source_case sources[] = {
+    {"one line short of a page", [](unsigned n) { return lines(n - 1); }, 1, 1},
+    {"a full page, last line unended", [](unsigned n) { return lines(n - 1) + "x"; }, 1, 1},
+    // The line end that completes a page starts one, printed empty.
+    {"a full page", [](unsigned n) { return lines(n); }, 2, 2},
+    {"a full page and an unended line", [](unsigned n) { return lines(n) + "x"; }, 2, 2},
+    {"one line short of two pages", [](unsigned n) { return lines(2 * n - 1); }, 2, 2},
+    {"two full pages", [](unsigned n) { return lines(2 * n); }, 3, 3},
+    {"a full page of CR LF lines", [](unsigned n) { return lines(n, "x\r\n"); }, 2, 2},
+    {"a full page of bare CR lines", [](unsigned n) { return lines(n, "x\r"); }, 2, 2},
+    {"form feed after a full page", [](unsigned n) { return lines(n) + "\fy"; }, 2, 2},
+    {"form feed after a full page of CR lines",
+     [](unsigned n) { return lines(n, "x\r") + "\fy"; }, 2, 2},
+    {"two form feeds after a full page", [](unsigned n) { return lines(n) + "\f\fy"; }, 3, 2},
+    {"form feed ending the last line of a page",
+     [](unsigned n) { return lines(n - 1) + "x\fy"; }, 2, 1},
+    {"form feed first, then a full page", [](unsigned n) { return "\f" + lines(n); }, 3, 2},
+    {"form feeds only", [](unsigned) { return std::string("\f\f"); }, 3, 1},
+};
+
+// A font size, an orientation, and how many lines the body sets on a page
+// there (the first line, then every step that stays above the bottom edge).
+struct size_case {
+  bool portrait;
+  unsigned fontsize;
+  unsigned per_page;
+};
+
+const size_case sizes[] = {
+    {true, 5, 128},   {true, 10, 64},   {true, 15, 43},  {true, 34, 19},  {true, 38, 17},
+    {true, 72, 9},    {true, 108, 6},   {true, 130, 5},  {true, 163, 4},  {true, 218, 3},
+    {true, 323, 2},   {true, 330, 2},   {true, 331, 1},  {true, 700, 1},  {true, 766, 1},
+    {false, 10, 44},  {false, 37, 12},  {false, 74, 6},  {false, 149, 3}, {false, 222, 2},
+    {false, 226, 2},  {false, 227, 1},  {false, 539, 1},
+};
+
+std::string describe(const size_case& size, bool kill_formfeeds, const source_case& source) {
+  return std::to_string(size.fontsize) + " pt " + (size.portrait ? "portrait" : "landscape") +
+         (kill_formfeeds ? ", -K" : "") + ": " + source.name;
+}
+
+// The jobs of an output, each up to and including its end-of-job byte.
+std::vector<std::string> split_jobs(const std::string& output) {
+  std::vector<std::string> jobs;
+  size_t start = 0;
+  for (size_t end = output.find('\x04'); end != std::string::npos;
+       end = output.find('\x04', start)) {
+    jobs.push_back(output.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  return jobs;
+}
+
+// The page total a job's title block shows; 0 when there is none.
+unsigned page_total_of(const std::string& job) {
+  const std::string prefix = "cpage str cvs show( of ";
+  size_t at = job.find(prefix);
+  if (at == std::string::npos) return 0;
+  return static_cast<unsigned>(std::stoul(job.substr(at + prefix.size())));
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ps_string(const std::string& text) {
+  std::string s = "(";
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') s += '\\';
+    s += c;
+  }
+  return s + ")";
+}
+
+// Runs the job files one after another in one Ghostscript session, which
+// rasterises every page they show at a low resolution, and gives the number
+// of pages each job printed as the device counts them; -1 where a job
+// stopped on a PostScript error.
+std::vector<int> pages_printed(const temp_tree& tree, const std::vector<std::string>& job_paths) {
+  std::string driver;
+  for (const std::string& path : job_paths) {
+    driver += "/zorvel_test_before currentpagedevice /PageCount get def\n{ " + ps_string(path) +
+              " run } stopped { (zorvel-test: error) = } { (zorvel-test: pages ) print "
+              "currentpagedevice /PageCount get zorvel_test_before sub = } ifelse flush\n"
+              "erasepage initgraphics\n";
+  }
+  write_file(tree.at("driver.ps"), driver);
+  const std::string log = tree.at("gs.log");
+  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE --permit-file-read=" +
+                        shell_quoted(tree.path() + "/") +
+                        " -sDEVICE=pgmraw -r9 -sOutputFile=/dev/null " +
+                        shell_quoted(tree.at("driver.ps")) + " >" + shell_quoted(log) + " 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << read_file(log);
+
+  std::vector<int> pages;
+  const std::string text = read_file(log);
+  const std::string pages_tag = "zorvel-test: pages ";
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = text.substr(at, end - at);
+    if (line.rfind(pages_tag, 0) == 0) {
+      pages.push_back(std::stoi(line.substr(pages_tag.size())));
+    } else if (line == "zorvel-test: error") {
+      pages.push_back(-1);
+      ADD_FAILURE() << text;
+    }
+  }
+  return pages;
+}
+
+// Prints every source at one size in one run, then every job on Ghostscript.
+void check_size(const size_case& size, bool kill_formfeeds) {
+  temp_tree tree;
+  const size_t count = std::size(sources);
+  for (size_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02zu.txt", i);
+    tree.write(name, sources[i].make(size.per_page));
+  }
+  std::vector<std::string> args = {"-Dout.ps", "-S" + std::to_string(size.fontsize)};
+  if (!size.portrait) args.push_back("-L");
+  if (kill_formfeeds) args.push_back("-K");
+  args.push_back("*.txt");
+  program_result r = run_program(args, {.cwd = tree.path()});
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  std::vector<std::string> jobs = split_jobs(read_file(tree.at("out.ps")));
+  ASSERT_EQ(jobs.size(), count);
+  std::vector<std::string> job_paths;
+  for (size_t i = 0; i < count; ++i) {
+    job_paths.push_back(tree.at("job" + std::to_string(i) + ".ps"));
+    write_file(job_paths.back(), jobs[i]);
+  }
+  std::vector<int> printed = pages_printed(tree, job_paths);
+  ASSERT_EQ(printed.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    const source_case& source = sources[i];
+    const std::string what = describe(size, kill_formfeeds, source);
+    const unsigned total = page_total_of(jobs[i]);
+    EXPECT_EQ(total, kill_formfeeds ? source.pages_without_form_feeds : source.pages) << what;
+    EXPECT_EQ(printed[i], static_cast<int>(total)) << what;
+  }
+}
+
+TEST(PageTotal, EqualsThePagesPrintedAtEverySize) {
+  REQUIRE_GHOSTSCRIPT();
+  for (const size_case& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.fontsize) + (size.portrait ? " pt portrait" : " pt landscape"));
+    check_size(size, false);
+  }
+}
+
+TEST(PageTotal, EqualsThePagesPrintedWithFormFeedsDropped) {
+  REQUIRE_GHOSTSCRIPT();
+  const size_case some[] = {{true, 10, 64}, {true, 15, 43}, {false, 37, 12}, {true, 700, 1}};
+  for (const size_case& size : some) {
+    SCOPED_TRACE(std::to_string(size.fontsize) + (size.portrait ? " pt portrait" : " pt landscape"));
+    check_size(size, true);
+  }
+}
+
+}  // namespace
