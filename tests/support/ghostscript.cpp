@@ -30,12 +30,19 @@ int run_shell(const std::string& command) {
 
 bool ghostscript_available() { return run_shell("command -v gs >/dev/null 2>&1") == 0; }
 
-rendering render_text(const std::string& ps_path) {
+rendering render_text(const std::string& ps_path, sheet_layout layout) {
   temp_tree work;
   rendering r;
   const std::string log_path = work.at("gs.log");
+  // Each page starts turned back by 90 degrees on a landscape sheet, so the
+  // job's own turn leaves its text running along the device rows.
+  const std::string turn =
+      layout == sheet_layout::landscape
+          ? " -c '<< /PageSize [792 612] /BeginPage {pop 0 612 translate -90 rotate} >> "
+            "setpagedevice' -f"
+          : "";
   r.status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
-                       quoted(work.at("page-%05d.txt")) + " " + quoted(ps_path) + " >" +
+                       quoted(work.at("page-%05d.txt")) + turn + " " + quoted(ps_path) + " >" +
                        quoted(log_path) + " 2>&1");
   r.log = read_file(log_path);
   for (int page = 1;; ++page) {

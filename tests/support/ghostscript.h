@@ -14,8 +14,14 @@ struct rendering {
   std::vector<std::string> pages;  // text of each rendered page, as txtwrite extracts it
 };
 
+// How the sheet lies under the device. txtwrite reads text only along the
+// device's rows, so a landscape job (which turns its coordinates by 90
+// degrees) is read from a sheet turned the same way, 792 x 612 points.
+enum class sheet_layout { portrait, landscape };
+
 // Renders a PostScript file with the txtwrite device: one text per page.
-rendering render_text(const std::string& ps_path);
+rendering render_text(const std::string& ps_path,
+                      sheet_layout layout = sheet_layout::portrait);
 
 // Renders a PostScript file's first page to a PNG at the given resolution.
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi);
