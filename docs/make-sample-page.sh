@@ -1,0 +1,31 @@
+#!/bin/sh
+# Regenerates docs/sample-page.png: the first page of examples/sample.txt as
+# ZORVEL prints it, rendered by Ghostscript. Builds nothing: give it the built
+# program (default build/zorvel). The settings that reach the title block are
+# fixed (file date, login name, time zone and the directory the file is
+# printed from), so the picture changes only when the printed page does.
+#
+#   sh docs/make-sample-page.sh [path/to/zorvel]
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+program=$(realpath "${1:-$repo/build/zorvel}")
+[ -x "$program" ] || { echo "no program at $program; build it first" >&2; exit 1; }
+command -v gs >/dev/null || { echo "gs (Ghostscript) is not installed" >&2; exit 1; }
+
+# The title block shows the full path, so the file is printed from a fixed
+# place: C:\TMP\ZORVEL\EXAMPLES\SAMPLE.TXT.
+work=/tmp/zorvel
+mkdir "$work" || { echo "$work is in the way; move it and try again" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/examples"
+cp "$repo/examples/sample.txt" "$work/examples/sample.txt"
+TZ=UTC0 touch -d '2026-01-15 09:30:00' "$work/examples/sample.txt"
+
+(cd "$work" && env -u ZVLCMD -u ZVLTITLE TZ=UTC0 LOGNAME=ann \
+    "$program" -D- examples/sample.txt) >"$work/sample.ps"
+
+gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r96 -sPAPERSIZE=letter \
+   -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
+   -sOutputFile="$repo/docs/sample-page.png" "$work/sample.ps"
+echo "wrote $repo/docs/sample-page.png"
