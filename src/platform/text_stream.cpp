@@ -289,12 +289,15 @@ void text_output::write_uint2(unsigned value) {
   write_uint(value);
 }
 
-void text_output::write_fixed2(double value) {
-  char text[400];
+std::string format_fixed2(double value) {
+  char text[400];  // the longest double in fixed notation, with two decimals
   char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
-  for (ptrdiff_t pad = 4 - (end - text); pad > 0; --pad) put(' ');
-  write_plain(std::string_view(text, end - text));
+  std::string formatted(std::max<ptrdiff_t>(4 - (end - text), 0), ' ');
+  formatted.append(text, end);
+  return formatted;
 }
+
+void text_output::write_fixed2(double value) { write_plain(format_fixed2(value)); }
 
 bool text_output::flush() {
   drain();

@@ -68,6 +68,26 @@ class text_input {
   bool failed_ = false;
 };
 
+// A fixed text as a text output writes it, each line feed as carriage return
+// + line feed, made when the program is compiled. For loops that place many
+// pieces straight into the output buffer (text_output::claim).
+template <size_t N>
+struct output_text {
+  consteval output_text(const char (&text)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) {
+      if (text[i] == '\n') bytes[size++] = '\r';
+      bytes[size++] = text[i];
+    }
+  }
+  std::string_view view() const { return std::string_view(bytes, size); }
+
+  char bytes[2 * N] = {};
+  size_t size = 0;
+};
+
+// "%4.2f": at least four characters, two decimals, to the nearest hundredth.
+std::string format_fixed2(double value);
+
 // A destination written in text mode: a file, a device, a standard stream or,
 // for tests, a string in memory.
 class text_output {
@@ -106,6 +126,14 @@ class text_output {
   void write_uint2(unsigned value);
   // "%4.2f"
   void write_fixed2(double value);
+
+  // Room for at least n bytes (n up to buffer_size) placed straight into the
+  // buffer, untranslated; commit() then takes the bytes up to `end`.
+  char* claim(size_t n) {
+    reserve(n);
+    return buffer() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
   // Hands everything buffered to the system; false if any write has failed.
   bool flush();

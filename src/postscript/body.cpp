@@ -1,12 +1,22 @@
 // Body text stream.
+//
+// The source arrives in blocks. Runs of bytes that need no handling are copied
+// into the output sixteen at a time while they are scanned; the few bytes that
+// do (tab, line end, form feed and the three escaped ones) are taken one by one.
+// The texts that end a line differ only by the line's place on the page, so
+// each is formatted once per file and copied from then on.
 #include "postscript/body.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "platform/byte_scan.h"
 #include "platform/text_stream.h"
 #include "postscript/geometry.h"
-#include "postscript/ps_text.h"
+#include "postscript/page_lines.h"
 
 namespace {
 
@@ -14,38 +24,35 @@ namespace {
 // counts one, an escaped byte two; tab blanks count nothing).
 constexpr unsigned split_units = 100;
 
-// What the body must look at; every other byte is copied as it is.
-enum byte_kind : uint8_t { plain, tab, line_end, form_feed, escaped };
+// The bytes the body must look at; every other byte is copied as it is.
+using special_bytes = byte_set<'\t', '\n', '\r', '\f', '(', ')', '\\'>;
 
-constexpr std::array<byte_kind, 256> make_kinds() {
-  std::array<byte_kind, 256> kinds{};
-  kinds['\t'] = tab;
-  kinds['\n'] = line_end;
-  kinds['\r'] = line_end;
-  kinds['\f'] = form_feed;
-  kinds['('] = escaped;
-  kinds[')'] = escaped;
-  kinds['\\'] = escaped;
-  return kinds;
-}
-constexpr std::array<byte_kind, 256> kind_of = make_kinds();
+constexpr output_text opening("0 /cpage exch def /str 6 string def Pagesetup\n(");
+constexpr output_text show_line_end(") show\n");
+constexpr output_text new_page("showpage Pagesetup\n(");
+constexpr output_text form_feed_page(") show\nshowpage Pagesetup\n(");
+constexpr output_text split_string(") show\n(");
+constexpr output_text closing(") show showpage Pagesetup\n");
+
+// The widest piece written in one step: a run of plain bytes up to a split
+// (with the scan's overshoot), tab blanks or a fixed text.
+constexpr size_t widest_piece = split_units + scan_width;
 
 class body_writer {
  public:
   body_writer(text_output& out, const print_options& options, const std::string& blank)
       : out_(out),
-        options_(options),
+        kill_formfeeds_(options.kill_formfeeds),
         blank_(blank),
         tab_width_(options.tab_width),
-        pages_(page_frame{left_margin, top, bottom}, options.fontsize) {}
+        pages_(page_frame{left_margin, top, bottom}, options.fontsize),
+        layout_(page_frame{left_margin, top, bottom}, options.fontsize) {}
 
   void write_block(std::string_view block) {
     const char* p = block.data();
     const char* const end = p + block.size();
     while (p < end) {
-      const char* run = p;
-      while (p < end && kind_of[static_cast<unsigned char>(*p)] == plain) ++p;
-      if (p != run) write_plain_run(std::string_view(run, p - run));
+      p = copy_plain(p, end);
       if (p == end) break;
       handle_special(*p, p == block.data() ? previous_ : static_cast<unsigned char>(p[-1]));
       ++p;
@@ -54,70 +61,115 @@ class body_writer {
   }
 
  private:
-  void write_plain_run(std::string_view run) {
-    hpos_ += run.size();
-    while (!run.empty()) {
-      size_t take = std::min<size_t>(run.size(), split_units - char_count_);
-      out_.write_plain(run.substr(0, take));
-      char_count_ += static_cast<unsigned>(take);
-      run.remove_prefix(take);
-      split_if_full();
+  // Copies the bytes from p on that need no handling, up to the next special
+  // byte or `end`, closing strings as they fill. Gives the first byte not copied.
+  const char* copy_plain(const char* p, const char* end) {
+    for (;;) {
+      const size_t room = split_units - char_count_;
+      const size_t available = static_cast<size_t>(end - p);
+      char* const to = out_.claim(widest_piece);
+      size_t n = 0;
+      while (n < room) {
+        if (available - n >= scan_width) {
+          // Sixteen bytes copied whole; only those before a special byte count.
+          std::memcpy(to + n, p + n, scan_width);
+          if (const uint32_t special = special_bytes::mask(p + n); special != 0) {
+            n += std::countr_zero(special);
+            break;
+          }
+          n += scan_width;
+        } else {
+          if (n == available || special_bytes::contains(p[n])) break;
+          to[n] = p[n];
+          ++n;
+        }
+      }
+      n = std::min(n, room);
+      out_.commit(to + n);
+      char_count_ += static_cast<unsigned>(n);
+      hpos_ += n;
+      p += n;
+      if (char_count_ < split_units) return p;
+      split_string_now();
+      if (p == end || special_bytes::contains(*p)) return p;
     }
   }
 
-  void split_if_full() {
-    if (char_count_ >= split_units) {
-      char_count_ = 0;
-      out_.write(") show\n(");
-    }
+  void split_string_now() {
+    char_count_ = 0;
+    write(split_string.view());
   }
 
   void handle_special(char c, int previous) {
-    switch (kind_of[static_cast<unsigned char>(c)]) {
-      case tab: {
+    switch (c) {
+      case '\t': {
         size_t spaces = tab_width_ - hpos_ % tab_width_;
-        out_.write_plain(std::string_view(blank_).substr(tab_width_ - spaces));
+        write(std::string_view(blank_).substr(tab_width_ - spaces));
         hpos_ += spaces;
         break;
       }
-      case line_end:
-        out_.write(") show\n");
+      case '\n':
+      case '\r':
         if (pages_.line_end()) {
-          out_.write("showpage Pagesetup\n(");
+          write(show_line_end.view());
+          write(new_page.view());
         } else {
-          out_.write_uint(left_margin);
-          out_.put(' ');
-          out_.write_fixed2(pages_.current_y());
-          out_.write(" moveto\n(");
+          write(line_end_text(pages_.line()));
         }
         char_count_ = 1;
         hpos_ = 0;
         break;
-      case form_feed:
-        if (options_.kill_formfeeds) break;
+      case '\f':
+        if (kill_formfeeds_) break;
         if (pages_.form_feed(previous)) {
-          out_.write(") show\nshowpage Pagesetup\n(");
+          write(form_feed_page.view());
           char_count_ = 1;
         }
         break;
-      case escaped: {
-        char pair[2] = {'\\', c};
-        out_.write_plain(std::string_view(pair, 2));
+      default: {  // "(", ")" or a backslash
+        char* to = out_.claim(2);
+        to[0] = '\\';
+        to[1] = c;
+        out_.commit(to + 2);
         char_count_ += 2;
         hpos_ += 1;
-        split_if_full();
+        if (char_count_ >= split_units) split_string_now();
         break;
       }
-      case plain:
-        break;
     }
   }
 
+  // Bytes already as the output takes them.
+  void write(std::string_view bytes) {
+    char* to = out_.claim(bytes.size());
+    std::memcpy(to, bytes.data(), bytes.size());
+    out_.commit(to + bytes.size());
+  }
+
+  // The text of a line end after which the next line stays on the page, as the
+  // `line`-th line of the page: the string closed, then that line's moveto.
+  std::string_view line_end_text(uint64_t line) {
+    while (line_text_ends_.size() < line) {
+      layout_.line_end();
+      line_texts_ += show_line_end.view();
+      line_texts_ += std::to_string(left_margin);
+      line_texts_ += ' ';
+      line_texts_ += format_fixed2(layout_.current_y());
+      line_texts_ += output_text(" moveto\n(").view();
+      line_text_ends_.push_back(line_texts_.size());
+    }
+    const size_t start = line > 1 ? line_text_ends_[line - 2] : 0;
+    return std::string_view(line_texts_).substr(start, line_text_ends_[line - 1] - start);
+  }
+
   text_output& out_;
-  const print_options& options_;
+  const bool kill_formfeeds_;
   const std::string& blank_;
   const size_t tab_width_;
-  page_breaker pages_;
+  page_lines pages_;
+  page_breaker layout_;               // steps down the first page as line texts are made
+  std::string line_texts_;            // the line-end texts made so far, one after another
+  std::vector<size_t> line_text_ends_;  // where each ends in line_texts_
   unsigned char_count_ = 1;
   uint64_t hpos_ = 0;    // printed columns since the line began
   int previous_ = -1;    // the byte before the current block; none at the start
@@ -131,11 +183,11 @@ std::string make_blank(const print_options& options) {
 
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
                   const std::string& blank) {
-  out.write("0 /cpage exch def /str 6 string def Pagesetup\n(");
+  out.write_plain(opening.view());
   body_writer writer(out, options, blank);
   for (std::string_view block = in.next_block(); !block.empty(); block = in.next_block()) {
     writer.write_block(block);
   }
-  out.write(") show showpage Pagesetup\n");
+  out.write_plain(closing.view());
   out.put(end_of_job);
 }
