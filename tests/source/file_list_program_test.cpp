@@ -2,6 +2,7 @@
 // and "Preparing" lines, one job per file in argument order and name order,
 // and no output at all when an argument matches nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -124,7 +125,7 @@ TEST_F(FileListProgram, AnArgumentThatMatchesNothingWritesNoOutput) {
     EXPECT_EQ(r.status, 255) << c.message;
     EXPECT_EQ(r.out, c.message);
     EXPECT_EQ(r.err, "") << c.message;
-    EXPECT_EQ(read_file(tree.at("work/out.ps")), "") << c.message;
+    EXPECT_NE(access(tree.at("work/out.ps").c_str(), F_OK), 0) << "output made for " << c.message;
   }
 
   // To standard output: the message and nothing else.
