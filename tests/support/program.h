@@ -10,6 +10,7 @@ struct program_result {
   int status = -1;   // exit status, or -1 when it did not exit normally
   std::string out;   // standard output, byte for byte
   std::string err;   // standard error, byte for byte
+  long peak_rss_kb = 0;  // the program's peak resident memory, in KiB
 };
 
 struct program_setup {
