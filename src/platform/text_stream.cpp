@@ -41,7 +41,7 @@ bool text_input::open_at(int dir_fd, const std::string& name) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   fd_ = fd;
-  rewind();
+  start_over();
   failed_ = false;
   return true;
 }
@@ -51,7 +51,7 @@ void text_input::open_memory(std::string_view bytes, size_t fail_after) {
   from_memory_ = true;
   memory_ = bytes;
   memory_fail_after_ = fail_after;
-  rewind();
+  start_over();
   failed_ = false;
 }
 
@@ -60,14 +60,29 @@ void text_input::close() {
   fd_ = -1;
   from_memory_ = false;
   pos_ = end_ = nullptr;
+  first_kept_ = false;
 }
 
 void text_input::rewind() {
+  if (first_kept_) {
+    // The source stands just past the first block, as it did when it was read.
+    pos_ = first_.pos;
+    end_ = first_.end;
+    end_mark_ = first_.end_mark;
+    carry_cr_ = first_.carry_cr;
+    return;
+  }
   if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) failed_ = true;
+  start_over();
+}
+
+void text_input::start_over() {
   memory_pos_ = 0;
   end_mark_ = false;
   carry_cr_ = false;
   pos_ = end_ = nullptr;
+  at_start_ = true;
+  first_kept_ = false;
 }
 
 size_t text_input::read_raw(char* into, size_t n) {
@@ -94,6 +109,17 @@ size_t text_input::read_raw(char* into, size_t n) {
 
 bool text_input::fill() {
   if (!is_open()) return false;
+  const bool first = at_start_;
+  at_start_ = false;
+  const bool filled = fill_from_source();
+  if (first) {
+    first_kept_ = true;
+    first_ = read_state{pos_, end_, end_mark_, carry_cr_};
+  }
+  return filled;
+}
+
+bool text_input::fill_from_source() {
   if (!buffer_) buffer_.reset(new char[block_size + 1]);
   char* const front = buffer_.get();  // room for a carried carriage return
   char* const raw = front + 1;
@@ -103,12 +129,17 @@ bool text_input::fill() {
     carry_cr_ = false;
     if (n == 0) {
       end_mark_ = true;
-      if (!had_carry) return false;
+      if (!had_carry) {
+        first_.end_mark = true;  // a kept first block is the whole text
+        return false;
+      }
+      first_kept_ = false;
       *front = '\r';  // a carriage return that ends the file stays itself
       pos_ = front;
       end_ = raw;
       return true;
     }
+    first_kept_ = false;  // the buffer now holds a later block
     char* raw_end = raw + n;
     if (char* stop = static_cast<char*>(std::memchr(raw, end_of_text, n))) {
       raw_end = stop;

@@ -45,13 +45,25 @@ class text_input {
   // The bytes up to and including the next line feed, at most n - 1 of them,
   // then a NUL; the number of bytes delivered, 0 when no byte is left.
   size_t read_line(char* buf, size_t n);
-  // Back to the first byte; clears the end mark.
+  // Back to the first byte; clears the end mark. While the buffer still holds
+  // the text's first block (a short file, or a pass that read only the start)
+  // nothing is read again.
   void rewind();
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
 
  private:
+  // Where reading stands: the bytes ready and what the next read must know.
+  struct read_state {
+    char* pos = nullptr;
+    char* end = nullptr;
+    bool end_mark = false;  // 0x1A or the true end of the file was reached
+    bool carry_cr = false;  // the last raw block ended in a carriage return
+  };
+
   bool fill();
+  bool fill_from_source();
+  void start_over();
   size_t read_raw(char* into, size_t n);
 
   int fd_ = -1;
@@ -66,6 +78,9 @@ class text_input {
   bool end_mark_ = false;   // 0x1A or the true end of the file was reached
   bool carry_cr_ = false;   // the last raw block ended in a carriage return
   bool failed_ = false;
+  bool at_start_ = true;     // nothing read since the start
+  bool first_kept_ = false;  // the buffer still holds the first block, as first_
+  read_state first_;         // the state right after the first block was read
 };
 
 // A fixed text as a text output writes it, each line feed as carriage return
