@@ -128,10 +128,12 @@ TEST(TextInput, ReadingRules) {
 }
 
 TEST(TextInput, CarriageReturnLineFeedReadsLikeLineFeed) {
-  const std::string lf = repeat("one two\tthree\n\n", 50000);
-  const std::string crlf = repeat("one two\tthree\r\n\r\n", 50000);
-  ASSERT_GT(crlf.size(), 2 * block);
-  // 17 bytes a line pair: the pairs straddle block ends at varying places.
+  const std::string lf = repeat("one two\tthree\n\n", 70000);
+  const std::string crlf = repeat("one two\tthree\r\n\r\n", 70000);
+  // 17 bytes a line pair: block ends fall at varying places in it, and the
+  // fourth block ends on a carriage return whose line feed opens the fifth.
+  ASSERT_GT(crlf.size(), 4 * block);
+  ASSERT_EQ(crlf[4 * block - 1], '\r');
   expect_delivers({{"many lines", crlf, lf}});
 }
 
@@ -164,6 +166,15 @@ TEST(TextInput, RewindMakesTheTextReadableAgain) {
   EXPECT_EQ(in.get(), 'a');
   EXPECT_EQ(in.get(), -1);
 
+  // The bytes after 0x1A stay unread, however many blocks they fill.
+  const std::string junk = "a\x1A" + std::string(2 * block, 'j');
+  text_input long_junk;
+  long_junk.open_memory(junk);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(by_get(long_junk), "a") << pass;
+    long_junk.rewind();
+  }
+
   temp_tree tree;
   const std::string text = repeat("line\r\n", 100000) + "\x1A" + "junk";
   const std::string expected = repeat("line\n", 100000);
@@ -182,21 +193,32 @@ TEST(TextInput, RewindMakesTheTextReadableAgain) {
 
 TEST(TextInput, RewindWhileACarriageReturnIsHeldBack) {
   const std::string a(block - 1, 'a');
-  const std::string raw = a + "\r\n" + "z";
-  const std::string expected = a + "\n" + "z";
+  struct Case {
+    std::string raw;
+    std::string delivered;
+  };
+  const Case cases[] = {
+      {a + "\r\n" + "z", a + "\n" + "z"},
+      {a + "\r" + "z", a + "\r" + "z"},
+  };
   temp_tree tree;
-  const std::string path = tree.write("t", raw);
-  text_input memory;
-  memory.open_memory(raw);
-  text_input file;
-  ASSERT_TRUE(file.open(path));
-  for (text_input* in : {&memory, &file}) {
-    std::vector<char> buf(block);
-    ASSERT_EQ(in->read(buf.data(), block - 1), block - 1);  // the whole first block but its CR
-    in->rewind();
-    EXPECT_TRUE(by_get(*in) == expected);
-    in->rewind();
-    EXPECT_TRUE(by_read(*in, 4096) == expected);
+  for (const Case& c : cases) {
+    const std::string path = tree.write("t", c.raw);
+    text_input memory;
+    memory.open_memory(c.raw);
+    text_input file;
+    ASSERT_TRUE(file.open(path));
+    for (text_input* in : {&memory, &file}) {
+      std::vector<char> buf(block);
+      // The whole first block but its last byte, a carriage return.
+      ASSERT_EQ(in->read(buf.data(), block - 1), block - 1);
+      in->rewind();
+      EXPECT_TRUE(by_get(*in) == c.delivered);
+      in->rewind();
+      EXPECT_TRUE(by_read(*in, 4096) == c.delivered);
+      in->rewind();
+      EXPECT_TRUE(by_get(*in) == c.delivered);
+    }
   }
 }
 
