@@ -128,12 +128,13 @@ TEST(TextInput, ReadingRules) {
 }
 
 TEST(TextInput, CarriageReturnLineFeedReadsLikeLineFeed) {
-  const std::string lf = repeat("one two\tthree\n\n", 70000);
-  const std::string crlf = repeat("one two\tthree\r\n\r\n", 70000);
-  // 17 bytes a line pair: block ends fall at varying places in it, and the
-  // fourth block ends on a carriage return whose line feed opens the fifth.
-  ASSERT_GT(crlf.size(), 4 * block);
-  ASSERT_EQ(crlf[4 * block - 1], '\r');
+  // 17 bytes a line pair, so later block ends fall at varying places in it;
+  // the padding puts a carriage return last in the first block.
+  const std::string pad(block - 14, 'x');
+  const size_t pairs = 3 * block / 17;
+  const std::string lf = pad + repeat("one two\tthree\n\n", pairs);
+  const std::string crlf = pad + repeat("one two\tthree\r\n\r\n", pairs);
+  ASSERT_EQ(crlf.substr(block - 1, 2), "\r\n");
   expect_delivers({{"many lines", crlf, lf}});
 }
 
