@@ -15,7 +15,7 @@
 // A source read in text mode.
 class text_input {
  public:
-  static constexpr size_t block_size = 128 * 1024;
+  static constexpr size_t block_size = 256 * 1024;
 
   text_input();
   ~text_input();
@@ -107,7 +107,7 @@ std::string format_fixed2(double value);
 // for tests, a string in memory.
 class text_output {
  public:
-  static constexpr size_t buffer_size = 256 * 1024;
+  static constexpr size_t buffer_size = 128 * 1024;
 
   text_output() = default;
   explicit text_output(int fd) : fd_(fd) {}
