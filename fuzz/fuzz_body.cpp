@@ -117,7 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   opt.fontsize = provider.ConsumeBool() ? provider.ConsumeIntegralInRange<uint16_t>(1, 40)
                                         : provider.ConsumeIntegralInRange<uint16_t>(1, highest_size);
   opt.tab_width = provider.ConsumeIntegralInRange<uint16_t>(1, 39);
-  const std::string source = provider.ConsumeRemainingBytesAsString();
+  // Now and then the text is pushed behind a long run of plain bytes, so that
+  // its first few bytes end one read block and the rest begin the next.
+  const bool straddle = provider.ConsumeIntegral<uint8_t>() >= 252;
+  const size_t in_first_block = provider.ConsumeIntegralInRange<size_t>(0, 16);
+  std::string source = provider.ConsumeRemainingBytesAsString();
+  if (straddle) source.insert(0, text_input::block_size - in_first_block, 'x');
   const std::string text = text_mode_bytes(source);
 
   text_input in;

@@ -48,9 +48,15 @@ std::string read_all(text_input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   const bool failing = provider.ConsumeBool();
-  const size_t fail_after = provider.ConsumeIntegral<uint16_t>();
+  const size_t fail_after = provider.ConsumeIntegral<uint16_t>() +
+                            (provider.ConsumeBool() ? text_input::block_size - 16 : 0);
   const size_t line_buffer = provider.ConsumeIntegralInRange<size_t>(2, 300);
-  const std::string source = provider.ConsumeRemainingBytesAsString();
+  // Now and then the text is pushed behind a long run of plain bytes, so that
+  // its first few bytes end one read block and the rest begin the next.
+  const bool straddle = provider.ConsumeIntegral<uint8_t>() >= 252;
+  const size_t in_first_block = provider.ConsumeIntegralInRange<size_t>(0, 16);
+  std::string source = provider.ConsumeRemainingBytesAsString();
+  if (straddle) source.insert(0, text_input::block_size - in_first_block, 'x');
   const std::string_view raw_delivered =
       failing ? std::string_view(source).substr(0, std::min(fail_after, source.size()))
               : std::string_view(source);

@@ -1,15 +1,64 @@
 #!/usr/bin/env bash
-# Installs what the tests need and is missing, builds, and runs every test.
+# Installs what the tests need and is missing, builds, and runs every test:
+# the test suite, the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzzer for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Seconds each fuzzer runs here; set FUZZ_SECONDS=0 to skip the fuzzers.
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+jobs="$(nproc)"
+
 missing=()
 command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
+command -v clang++-14 >/dev/null 2>&1 || missing+=(clang-14)
+dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
 if ((${#missing[@]})); then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
 cmake -S . -B build
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The whole suite again, with every memory error and undefined behaviour fatal.
+cmake -S . -B build-asan -DZORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# Each fuzzer, on its seed corpus; what it finds goes to a scratch corpus so
+# the seeds in the repository stay as they are.
+if ((fuzz_seconds > 0)); then
+  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14
+  cmake --build build-fuzz -j"$jobs"
+  status=0
+  pids=()
+  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+    work="$PWD/build-fuzz/corpus/$harness"
+    mkdir -p "$work"
+    "build-fuzz/$harness" -max_total_time="$fuzz_seconds" -timeout=30 -print_final_stats=1 \
+      -artifact_prefix="$PWD/build-fuzz/$harness-" "$work" "$PWD/fuzz/corpus/$harness" \
+      >"build-fuzz/$harness.log" 2>&1 &
+    pids+=($!)
+    # Run as many at once as there are cores.
+    if ((${#pids[@]} >= jobs)); then
+      wait "${pids[0]}" || status=1
+      pids=("${pids[@]:1}")
+    fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+    echo "== $harness: $(grep -E 'stat::number_of_executed_units' "build-fuzz/$harness.log" || true)"
+  done
+  if ((status != 0)); then
+    for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+      if grep -qE 'ERROR|invariant broken|runtime error' "build-fuzz/$harness.log"; then
+        echo "== $harness failed:"
+        tail -n 60 "build-fuzz/$harness.log"
+      fi
+    done
+    exit 1
+  fi
+fi
