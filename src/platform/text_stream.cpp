@@ -249,10 +249,7 @@ void text_output::capture(std::string* sink) {
   failed_ = false;
 }
 
-char* text_output::buffer() {
-  if (!buffer_) buffer_.reset(new char[buffer_size]);
-  return buffer_.get();
-}
+void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
 
 void text_output::drain() {
   if (used_ == 0) return;

@@ -157,7 +157,11 @@ class text_output {
   bool failed() const { return failed_; }
 
  private:
-  char* buffer();
+  char* buffer() {
+    if (!buffer_) allocate();
+    return buffer_.get();
+  }
+  void allocate();
   void drain();
   void reserve(size_t n) {
     if (buffer_size - used_ < n) drain();

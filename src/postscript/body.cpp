@@ -66,25 +66,8 @@ class body_writer {
   const char* copy_plain(const char* p, const char* end) {
     for (;;) {
       const size_t room = split_units - char_count_;
-      const size_t available = static_cast<size_t>(end - p);
       char* const to = out_.claim(widest_piece);
-      size_t n = 0;
-      while (n < room) {
-        if (available - n >= scan_width) {
-          // Sixteen bytes copied whole; only those before a special byte count.
-          std::memcpy(to + n, p + n, scan_width);
-          if (const uint32_t special = special_bytes::mask(p + n); special != 0) {
-            n += std::countr_zero(special);
-            break;
-          }
-          n += scan_width;
-        } else {
-          if (n == available || special_bytes::contains(p[n])) break;
-          to[n] = p[n];
-          ++n;
-        }
-      }
-      n = std::min(n, room);
+      const size_t n = plain_run(p, std::min<size_t>(room, end - p), end - p, to);
       out_.commit(to + n);
       char_count_ += static_cast<unsigned>(n);
       hpos_ += n;
@@ -93,6 +76,30 @@ class body_writer {
       split_string_now();
       if (p == end || special_bytes::contains(*p)) return p;
     }
+  }
+
+  // Copies bytes from p to `to` until a special byte or `limit` bytes, with
+  // `available` bytes readable from p; gives the number copied. Writes up to
+  // scan_width - 1 bytes more than it copies. (A plain function of its
+  // arguments, so that the bytes it stores cannot be taken to change the
+  // writer's state.)
+  static size_t plain_run(const char* p, size_t limit, size_t available, char* to) {
+    size_t n = 0;
+    while (n < limit) {
+      if (available - n >= scan_width) {
+        // Sixteen bytes copied whole; only those before a special byte count.
+        std::memcpy(to + n, p + n, scan_width);
+        if (const uint32_t special = special_bytes::mask(p + n); special != 0) {
+          return std::min<size_t>(n + std::countr_zero(special), limit);
+        }
+        n += scan_width;
+      } else {
+        if (special_bytes::contains(p[n])) break;
+        to[n] = p[n];
+        ++n;
+      }
+    }
+    return std::min(n, limit);
   }
 
   void split_string_now() {
