@@ -1,6 +1,9 @@
 // Job driver.
 #include "job/driver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -48,6 +51,27 @@ bool open_named_output(text_output& out, const std::string& name) {
   }
   std::optional<std::string> host = host_path_of(name);
   return host && out.open_append(*host, true);
+}
+
+// A regular file, told apart from every other by its device and inode.
+struct file_identity {
+  dev_t device;
+  ino_t inode;
+};
+
+// The regular file the jobs go to, if they go to one (standard output may be
+// redirected into a file as well).
+std::optional<file_identity> output_file_identity(const std::string& name) {
+  struct stat st;
+  if (name.empty()) {
+    if (fstat(STDOUT_FILENO, &st) != 0) return std::nullopt;
+  } else {
+    if (printer_port_device(name)) return std::nullopt;
+    std::optional<std::string> host = host_path_of(name);
+    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return file_identity{st.st_dev, st.st_ino};
 }
 
 // Values the switches accept but the job cannot be written with end the run
@@ -112,7 +136,7 @@ size_t scan_arguments(int argc, char** argv, print_options& options) {
 
 // Prints one source file as one job.
 void print_file(size_t number, print_options& options, text_output& out,
-                const std::string& blank) {
+                const std::string& blank, const std::optional<file_identity>& output) {
   const file_entry& entry = file_list[number];
   std::string file_path = upper_case_ascii(entry.path + entry.filename);
   if (verbose) progress("Preparing " + file_path + "\n");
@@ -121,6 +145,14 @@ void print_file(size_t number, print_options& options, text_output& out,
   text_input in;
   if (!in.open(host_path_of_entry(entry))) {
     end_run(status_failure, "\nCould not open source file " + file_path + "\n");
+  }
+  struct stat st;
+  if (output && stat(host_path_of_entry(entry).c_str(), &st) == 0 &&
+      st.st_dev == output->device && st.st_ino == output->inode) {
+    // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
+    // printed as it stood before its own job, which would otherwise read
+    // itself back without end.
+    in.read_no_further_than(static_cast<uint64_t>(st.st_size));
   }
   search_for_tokens(in, title_text, message, docnum_text);
   if (!options.quick_mode) {
@@ -169,9 +201,11 @@ int run(int argc, char** argv) {
     opened = open_named_output(named_output, outfn);
   }
 
+  const std::optional<file_identity> output =
+      opened ? output_file_identity(outfn) : std::nullopt;
   for (size_t number = 0; number < entries; ++number) {
     if (!opened) end_run(status_output_failure, "Can't open output device " + outfn + "\n");
-    print_file(number, options, *out, blank);
+    print_file(number, options, *out, blank, output);
   }
 
   if (opened && !out->flush()) end_on_write_failure();

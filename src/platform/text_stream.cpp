@@ -61,6 +61,7 @@ void text_input::close() {
   from_memory_ = false;
   pos_ = end_ = nullptr;
   first_kept_ = false;
+  raw_limit_ = UINT64_MAX;
 }
 
 void text_input::rewind() {
@@ -97,6 +98,15 @@ size_t text_input::read_raw(char* into, size_t n) {
     std::memcpy(into, memory_.data() + memory_pos_, take);
     memory_pos_ += take;
     return take;
+  }
+  if (raw_limit_ != UINT64_MAX) {
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) {
+      failed_ = true;
+      return 0;
+    }
+    if (static_cast<uint64_t>(at) >= raw_limit_) return 0;
+    n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - static_cast<uint64_t>(at)));
   }
   for (;;) {
     ssize_t got = ::read(fd_, into, n);

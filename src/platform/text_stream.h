@@ -51,6 +51,9 @@ class text_input {
   void rewind();
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
+  // Reads the file no further than its first `raw_bytes` bytes, as if it
+  // ended there (a file that grows while it is read, such as the output itself).
+  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = raw_bytes; }
 
  private:
   // Where reading stands: the bytes ready and what the next read must know.
@@ -71,6 +74,7 @@ class text_input {
   std::string_view memory_;
   size_t memory_pos_ = 0;
   size_t memory_fail_after_ = SIZE_MAX;
+  uint64_t raw_limit_ = UINT64_MAX;  // see read_no_further_than
 
   std::unique_ptr<char[]> buffer_;  // one byte in front for a carried carriage return
   char* pos_ = nullptr;
