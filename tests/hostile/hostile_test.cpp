@@ -226,6 +226,34 @@ TEST(HostileInput, OutputFileThatHoldsJobsKeepsThemAndGetsTheNewOnes) {
   EXPECT_NE(without_blanks(pages.pages[1]).find("secondrun"), std::string::npos);
 }
 
+TEST(HostileInput, OutputFileAmongTheSourcesIsPrintedAsItStoodBefore) {
+  temp_tree tree;
+  std::string text;
+  while (text.size() < 2 * 1024 * 1024) text += "a line of text that fills the jobs file\n";
+  tree.write("src/big.txt", text);
+  program_setup in_src;
+  in_src.cwd = tree.at("src");
+  ASSERT_EQ(run_program({"-Djobs.ps", "big.txt"}, in_src).status, 0);
+  const std::string before = read_file(tree.at("src/jobs.ps"));
+  ASSERT_GT(before.size(), 2u * 1024 * 1024);  // more than any buffer holds
+
+  // "*.*" now also finds jobs.ps, the output itself. Bounded, in case the job
+  // reads itself back: at most 200 MB of output and one minute.
+  const std::string command = "cd '" + tree.at("src") + "' && ulimit -f 400000 && timeout 60 '" +
+                              program_path() + "' -Djobs.ps -Q '*.*' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string after = read_file(tree.at("src/jobs.ps"));
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  // The new job shows the old file to its last byte, the end-of-job byte, and
+  // nothing that was written after it.
+  EXPECT_TRUE(after.ends_with("(\x04) show showpage Pagesetup\r\n\x04"));
+  // The old job, then big.txt's and jobs.ps's.
+  EXPECT_EQ(count_of(after, "\x04%!PS-Adobe-2.0\r\n") + after.starts_with("%!PS-Adobe-2.0\r\n"), 3u);
+  EXPECT_LT(after.size(), 6 * before.size());
+}
+
 TEST(HostileInput, OutputThatCannotBeWrittenEndsWith254) {
   temp_tree tree;
   tree.write("a.txt", "text\n");
