@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Whole-process benchmark: ZORVEL against GNU enscript, GNU a2ps and cp on a
+# corpus made of this machine's own C headers, and -Q over 10,000 files of
+# 1 KB against cat. Prints a markdown table of medians, throughput, peak
+# memory and the ratios the README quotes.
+#
+#   bench/run.sh [--with-1g] [--runs N]
+#
+# --with-1g   also time a 1 GB input (zorvel and cp only; the others would
+#             take minutes), to show that memory stays flat.
+# --runs N    timed runs per command after one warm-up (default 5; a2ps 3).
+#
+# The corpus and every output go to $ZORVEL_BENCH_DIR (default
+# /tmp/zorvel-bench), never into the work tree. ZORVEL_BIN names a zorvel
+# binary to time; without it the script builds one (Release) there. Missing
+# tools (enscript, a2ps, hyperfine, GNU time) are installed from Debian's
+# packages, which needs root. This takes a few minutes: it is not part of
+# the test suite.
+set -euo pipefail
+
+with_1g=0
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --with-1g) with_1g=1 ;;
+    --runs) runs="$2"; shift ;;
+    *) echo "usage: bench/run.sh [--with-1g] [--runs N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=${ZORVEL_BENCH_DIR:-/tmp/zorvel-bench}
+mkdir -p "$work"
+cd "$work"
+
+# ---------------------------------------------------------------- tools
+
+missing=()
+command -v enscript >/dev/null || missing+=(enscript)
+command -v a2ps >/dev/null || missing+=(a2ps)
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing ${missing[*]}" >&2
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+if [ -n "${ZORVEL_BIN:-}" ]; then
+  zorvel=$ZORVEL_BIN
+else
+  echo "building zorvel" >&2
+  cmake -S "$repo" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DZORVEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$work/build" -j2 --target zorvel >/dev/null
+  zorvel=$work/build/zorvel
+fi
+
+# ---------------------------------------------------------------- corpus
+
+if [ ! -s headers.txt ]; then
+  echo "making the corpus" >&2
+  find /usr/include -name '*.h' -type f | sort | xargs cat > headers.txt
+fi
+[ -s headers-1m.txt ] || head -c 1000000 headers.txt > headers-1m.txt
+[ -s headers-20m.txt ] || head -c 20000000 headers.txt > headers-20m.txt
+if [ $with_1g = 1 ] && [ ! -s headers-1g.txt ]; then
+  while [ "$(stat -c %s headers-1g.txt 2>/dev/null || echo 0)" -lt 1000000000 ]; do
+    cat headers.txt >> headers-1g.txt
+  done
+  truncate -s 1000000000 headers-1g.txt
+fi
+if [ ! -d small ]; then
+  mkdir small
+  head -c 10240000 headers.txt | (cd small && split -b 1024 -a 5 -d --additional-suffix=.txt - f)
+fi
+
+# ---------------------------------------------------------------- timing
+
+# median_seconds NAME RUNS COMMAND: the median wall time of COMMAND (split
+# into words as a shell would, but run without one), after one warm-up; the
+# output file is removed before each run, so that appended outputs never grow.
+median_seconds() {
+  local name=$1 n=$2 command=$3
+  hyperfine --shell=none --style none --warmup 1 --runs "$n" --prepare "rm -f out-$name" \
+    --export-csv "time-$name.csv" "$command" >/dev/null 2>&1
+  awk -F, 'NR == 2 { print $4 }' "time-$name.csv"
+}
+
+# peak_kib COMMAND: the peak resident memory of one run, in KiB.
+peak_kib() {
+  rm -f out-peak
+  /usr/bin/time -f '%M' -o peak.txt sh -c "exec $1" >/dev/null 2>&1
+  tail -n 1 peak.txt
+}
+
+rows=()
+declare -A seconds peak
+
+# measure KEY INPUT PROGRAM RUNS COMMAND (with OUT standing for the output file)
+measure() {
+  local key=$1 input=$2 program=$3 n=$4 command=$5
+  local for_time=${command//OUT/out-$key}
+  local for_peak=${command//OUT/out-peak}
+  echo "timing $program on $input" >&2
+  seconds[$key]=$(median_seconds "$key" "$n" "$for_time")
+  peak[$key]=$(peak_kib "$for_peak")
+  rows+=("$key|$input|$program")
+}
+
+inputs=(headers-1m.txt headers-20m.txt headers.txt)
+[ $with_1g = 1 ] && inputs+=(headers-1g.txt)
+for input in "${inputs[@]}"; do
+  n=$runs
+  [ "$input" = headers-1m.txt ] && n=$((runs * 4))  # a few milliseconds each
+  measure "zorvel-$input" "$input" zorvel "$n" "$zorvel -DOUT $input"
+  measure "cp-$input" "$input" cp "$n" "cp $input OUT"
+  if [ "$input" != headers-1g.txt ]; then
+    measure "enscript-$input" "$input" enscript "$n" "enscript -q -p OUT $input"
+    measure "a2ps-$input" "$input" a2ps $((runs < 3 ? runs : 3)) "a2ps -q -o OUT $input"
+  fi
+done
+# zorvel expands the wildcard itself; cat is given the shell's expansion.
+measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$runs" "$zorvel -Q -DOUT 'small/*.txt'"
+measure "cat-q" "10,000 × 1 KB" "cat" "$runs" "sh -c 'cat small/*.txt > OUT'"
+
+# ---------------------------------------------------------------- table
+
+bytes_of() {
+  case "$1" in
+    "10,000 × 1 KB") echo 10240000 ;;
+    *) stat -c %s "$1" ;;
+  esac
+}
+
+echo
+echo "| input | program | median s | MB/s | peak MB | time ÷ zorvel's |"
+echo "|---|---|---:|---:|---:|---:|"
+for row in "${rows[@]}"; do
+  IFS='|' read -r key input program <<<"$row"
+  base=zorvel-$input
+  [ "$input" = "10,000 × 1 KB" ] && base=zorvel-q
+  awk -v s="${seconds[$key]}" -v b="$(bytes_of "$input")" -v k="${peak[$key]}" \
+      -v z="${seconds[$base]}" -v input="$input" -v program="$program" 'BEGIN {
+    rate = s > 0 ? sprintf("%.0f", b / s / 1e6) : "-"
+    printf "| %s | %s | %.4f | %s | %.1f | %.2f |\n", input, program, s, rate, k / 1024, s / z
+  }'
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+big=headers.txt
+echo
+echo "| target | measured | met |"
+echo "|---|---:|---|"
+r=$(ratio "${seconds[zorvel-$big]}" "${seconds[enscript-$big]}")
+echo "| zorvel ÷ enscript, 104 MB (at most 1/15 = 0.067) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1 / 15) ? "yes" : "no" }') |"
+r=$(ratio "${seconds[zorvel-$big]}" "${seconds[cp-$big]}")
+echo "| zorvel ÷ cp, 104 MB (at most 2) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 2) ? "yes" : "no" }') |"
+peaks=()
+for input in "${inputs[@]}"; do peaks+=("${peak[zorvel-$input]}"); done
+r=$(printf '%s\n' "${peaks[@]}" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f", hi / lo }')
+echo "| zorvel peak memory, largest ÷ smallest input (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
+r=$(ratio "${peak[zorvel-$big]}" "${peak[enscript-$big]}")
+echo "| zorvel peak ÷ enscript peak, 104 MB (at most 1) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1) ? "yes" : "no" }') |"
+r=$(ratio "${seconds[zorvel-q]}" "${seconds[cat-q]}")
+echo "| zorvel -Q ÷ cat, 10,000 × 1 KB (under 3) | $r | $(awk -v r="$r" 'BEGIN { print (r < 3) ? "yes" : "no" }') |"
