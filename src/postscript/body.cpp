@@ -33,6 +33,18 @@ constexpr output_text new_page("showpage Pagesetup\n(");
 constexpr output_text form_feed_page(") show\nshowpage Pagesetup\n(");
 constexpr output_text split_string(") show\n(");
 constexpr output_text closing(") show showpage Pagesetup\n");
+constexpr output_text moveto_end(" moveto\n(");
+
+// The text of a line end that keeps the next line on the page: the string
+// closed, then the next line's moveto. It is at most 32 bytes (a margin of at
+// most five digits, a baseline below 65536 with two decimals), and sits in a
+// slot of fixed size so that it is copied in one move.
+struct line_end_text {
+  static constexpr size_t longest = show_line_end.size + 5 + 1 + 8 + moveto_end.size;
+  char bytes[48];
+  size_t size;
+};
+static_assert(line_end_text::longest <= sizeof line_end_text{}.bytes);
 
 // The widest piece written in one step: a run of plain bytes up to a split
 // (with the scan's overshoot), tab blanks or a fixed text.
@@ -121,7 +133,7 @@ class body_writer {
           write(show_line_end.view());
           write(new_page.view());
         } else {
-          write(line_end_text(pages_.line()));
+          write_line_end_text(pages_.line());
         }
         char_count_ = 1;
         hpos_ = 0;
@@ -153,20 +165,24 @@ class body_writer {
     out_.commit(to + bytes.size());
   }
 
-  // The text of a line end after which the next line stays on the page, as the
-  // `line`-th line of the page: the string closed, then that line's moveto.
-  std::string_view line_end_text(uint64_t line) {
-    while (line_text_ends_.size() < line) {
+  // Writes the line-end text of the `line`-th line of the page, making the
+  // texts down to it on first use.
+  void write_line_end_text(uint64_t line) {
+    while (line_end_texts_.size() < line) {
       layout_.line_end();
-      line_texts_ += show_line_end.view();
-      line_texts_ += std::to_string(left_margin);
-      line_texts_ += ' ';
-      line_texts_ += format_fixed2(layout_.current_y());
-      line_texts_ += output_text(" moveto\n(").view();
-      line_text_ends_.push_back(line_texts_.size());
+      std::string text(show_line_end.view());
+      text += std::to_string(left_margin);
+      text += ' ';
+      text += format_fixed2(layout_.current_y());
+      text += moveto_end.view();
+      line_end_text& made = line_end_texts_.emplace_back();
+      made.size = text.size();
+      std::memcpy(made.bytes, text.data(), text.size());
     }
-    const size_t start = line > 1 ? line_text_ends_[line - 2] : 0;
-    return std::string_view(line_texts_).substr(start, line_text_ends_[line - 1] - start);
+    const line_end_text& text = line_end_texts_[line - 1];
+    char* to = out_.claim(sizeof text.bytes);
+    std::memcpy(to, text.bytes, sizeof text.bytes);
+    out_.commit(to + text.size);
   }
 
   text_output& out_;
@@ -175,8 +191,7 @@ class body_writer {
   const size_t tab_width_;
   page_lines pages_;
   page_breaker layout_;               // steps down the first page as line texts are made
-  std::string line_texts_;            // the line-end texts made so far, one after another
-  std::vector<size_t> line_text_ends_;  // where each ends in line_texts_
+  std::vector<line_end_text> line_end_texts_;  // by line of the page, made so far
   unsigned char_count_ = 1;
   uint64_t hpos_ = 0;    // printed columns since the line began
   int previous_ = -1;    // the byte before the current block; none at the start
