@@ -1,6 +1,8 @@
 // Document prolog and title block.
 #include "postscript/prolog.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -88,6 +90,12 @@ void copy_title_artwork(text_output& out) {
   if (!host) return;
   text_input artwork;
   if (!artwork.open(*host)) return;
+  // A file is copied as it stood when opened: were it the output itself, the
+  // copy would otherwise read back what it writes, without end.
+  struct stat st;
+  if (stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    artwork.read_no_further_than(static_cast<uint64_t>(st.st_size));
+  }
   char piece[artwork_piece_size];
   while (size_t got = artwork.read_line(piece, sizeof piece)) {
     out.write(std::string_view(piece, got));
