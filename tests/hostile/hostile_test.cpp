@@ -254,6 +254,30 @@ TEST(HostileInput, OutputFileAmongTheSourcesIsPrintedAsItStoodBefore) {
   EXPECT_LT(after.size(), 6 * before.size());
 }
 
+TEST(HostileInput, ArtworkThatIsTheOutputFileIsCopiedAsItStood) {
+  temp_tree tree;
+  std::string text;
+  while (text.size() < 2 * 1024 * 1024) text += "% a comment line that fills the jobs file\n";
+  tree.write("art.ps", text);
+  const std::string out = tree.at("jobs.ps");
+  tree.write("a.txt", "one\n");
+  write_file(out, text);
+
+  // Bounded, in case the copy reads itself back: 200 MB and a minute.
+  const std::string command = "ulimit -f 400000 && ZVLTITLE='" + out + "' timeout 60 '" +
+                              program_path() + "' '-D" + out + "' '" + file_arg(tree, "a.txt") +
+                              "' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string after = read_file(out);
+  EXPECT_EQ(after.substr(0, text.size()), text);
+  std::string copied;
+  for (char c : text) copied += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(count_of(after, copied + "/titleblock"), 1u);
+  EXPECT_TRUE(after.ends_with("(one) show\r\n78 746.50 moveto\r\n() show showpage Pagesetup\r\n\x04"));
+}
+
 TEST(HostileInput, OutputThatCannotBeWrittenEndsWith254) {
   temp_tree tree;
   tree.write("a.txt", "text\n");
