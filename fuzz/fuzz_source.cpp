@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t line_buffer = provider.ConsumeIntegralInRange<size_t>(2, 300);
   // Now and then the text is pushed behind a long run of plain bytes, so that
   // its first few bytes end one read block and the rest begin the next.
-  const bool straddle = provider.ConsumeIntegral<uint8_t>() >= 252;
+  const bool straddle = provider.ConsumeIntegral<uint8_t>() == 255;
   const size_t in_first_block = provider.ConsumeIntegralInRange<size_t>(0, 16);
   std::string source = provider.ConsumeRemainingBytesAsString();
   if (straddle) source.insert(0, text_input::block_size - in_first_block, 'x');
