@@ -147,7 +147,7 @@ void print_file(size_t number, print_options& options, text_output& out,
     end_run(status_failure, "\nCould not open source file " + file_path + "\n");
   }
   struct stat st;
-  if (output && stat(host_path_of_entry(entry).c_str(), &st) == 0 &&
+  if (output && in.stat(st) &&
       st.st_dev == output->device && st.st_ino == output->inode) {
     // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
     // printed as it stood before its own job, which would otherwise read
@@ -185,6 +185,7 @@ int run(int argc, char** argv) {
   set_default_options(options);
   const char* artwork = std::getenv("ZVLTITLE");
   titlebox_path = artwork ? artwork : default_tb_path;
+  titlebox_host = {};
   process_environ_options(options);
 
   size_t entries = scan_arguments(argc, argv, options);
@@ -203,6 +204,8 @@ int run(int argc, char** argv) {
 
   const std::optional<file_identity> output =
       opened ? output_file_identity(outfn) : std::nullopt;
+  // Looked up once the output exists, which may itself be the artwork.
+  titlebox_host = {true, titlebox_path, host_path_of(titlebox_path)};
   for (size_t number = 0; number < entries; ++number) {
     if (!opened) end_run(status_output_failure, "Can't open output device " + outfn + "\n");
     print_file(number, options, *out, blank, output);

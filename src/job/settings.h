@@ -46,6 +46,15 @@ extern std::optional<std::string> environ_str;
 // Path of the title-artwork file: ZVLTITLE when set, else default_tb_path.
 extern std::string titlebox_path;
 constexpr const char* default_tb_path = "c:\\titlebox.ps";
+// The host path of the title-artwork file, looked up once a run: `host` is
+// what `dos` stood for (none on another drive). A job whose titlebox_path is
+// still `dos` opens `host` anew instead of searching directories again.
+struct resolved_titlebox {
+  bool valid = false;
+  std::string dos;
+  std::optional<std::string> host;
+};
+extern resolved_titlebox titlebox_host;
 
 // Replaces `target` by `value` cut to `capacity` bytes.
 void assign_capped(std::string& target, std::string_view value, size_t capacity);

@@ -3,6 +3,7 @@
 #include "platform/text_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,8 @@ void text_input::open_memory(std::string_view bytes, size_t fail_after) {
   start_over();
   failed_ = false;
 }
+
+bool text_input::stat(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0; }
 
 void text_input::close() {
   if (fd_ >= 0) ::close(fd_);

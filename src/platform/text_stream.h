@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 // A source read in text mode.
 class text_input {
  public:
@@ -32,6 +34,8 @@ class text_input {
   void open_memory(std::string_view bytes, size_t fail_after = SIZE_MAX);
   void close();
   bool is_open() const { return fd_ >= 0 || from_memory_; }
+  // The status of the open file (not of memory); false when there is none.
+  bool stat(struct stat& st) const;
 
   // The next translated byte, or -1 at the end of the text.
   int get() {

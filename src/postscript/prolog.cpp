@@ -86,14 +86,16 @@ void write_count(text_output& out, std::string_view head, uint64_t count, std::s
 
 // Copies the title-artwork file, if it opens, in pieces as read.
 void copy_title_artwork(text_output& out) {
-  std::optional<std::string> host = host_path_of(titlebox_path);
+  std::optional<std::string> host = titlebox_host.valid && titlebox_host.dos == titlebox_path
+                                         ? titlebox_host.host
+                                         : host_path_of(titlebox_path);
   if (!host) return;
   text_input artwork;
   if (!artwork.open(*host)) return;
   // A file is copied as it stood when opened: were it the output itself, the
   // copy would otherwise read back what it writes, without end.
   struct stat st;
-  if (stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (artwork.stat(st) && S_ISREG(st.st_mode)) {
     artwork.read_no_further_than(static_cast<uint64_t>(st.st_size));
   }
   char piece[artwork_piece_size];
