@@ -1,13 +1,15 @@
 // Body text stream.
 //
-// The source arrives in blocks. Runs of bytes that need no handling are copied
-// into the output sixteen at a time while they are scanned; the few bytes that
-// do (tab, line end, form feed and the three escaped ones) are taken one by one.
+// The source arrives in blocks, looked at 64 bytes at a time: the few bytes that
+// need handling (tab, line end, form feed and the three escaped ones) are found
+// all at once and taken one by one, and the runs of plain bytes between them are
+// copied into the output in one move each.
 // The texts that end a line differ only by the line's place on the page, so
 // each is formatted once per file and copied from then on.
 #include "postscript/body.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -46,9 +48,12 @@ struct line_end_text {
 };
 static_assert(line_end_text::longest <= sizeof line_end_text{}.bytes);
 
-// The widest piece written in one step: a run of plain bytes up to a split
-// (with the scan's overshoot), tab blanks or a fixed text.
-constexpr size_t widest_piece = split_units + scan_width;
+// Room claimed in the output for one chunk of the block loop: each of its bytes
+// writes at most a fixed text (a line-end slot, a page break, an escape with a
+// split) or tab blanks up to inline_tab_blanks, and the last plain copy may
+// overshoot by a chunk.
+constexpr size_t widest_per_byte = 56;
+constexpr size_t inline_tab_blanks = widest_per_byte;
 
 class body_writer {
  public:
@@ -58,116 +63,151 @@ class body_writer {
         blank_(blank),
         tab_width_(options.tab_width),
         pages_(page_frame{left_margin, top, bottom}, options.fontsize),
-        layout_(page_frame{left_margin, top, bottom}, options.fontsize) {}
+        layout_(page_frame{left_margin, top, bottom}, options.fontsize) {
+    for (size_t column = 0; column < tab_blanks_at_.size(); ++column) {
+      tab_blanks_at_[column] = static_cast<uint16_t>(tab_width_ - column % tab_width_);
+    }
+  }
 
   void write_block(std::string_view block) {
-    const char* p = block.data();
-    const char* const end = p + block.size();
-    while (p < end) {
-      p = copy_plain(p, end);
-      if (p == end) break;
-      handle_special(*p, p == block.data() ? previous_ : static_cast<unsigned char>(p[-1]));
-      ++p;
+    const char* const begin = block.data();
+    const char* const end = begin + block.size();
+    const char* plain = begin;  // the first byte not yet written
+    // The loop's state lives in locals: the bytes it stores into the output
+    // can then not be taken to change it.
+    state st{char_count_, hpos_, pages_};
+    for (const char* chunk = begin; chunk < end; chunk += chunk_width) {
+      const size_t width = std::min<size_t>(chunk_width, end - chunk);
+      char* to = out_.claim(chunk_room);
+      // Each special byte of the chunk in turn: the plain bytes before it,
+      // then the byte itself.
+      for (uint64_t specials = chunk_specials(chunk, width); specials != 0;
+           specials &= specials - 1) {
+        const char* const special = chunk + std::countr_zero(specials);
+        to = copy_plain(to, plain, static_cast<size_t>(special - plain), end, st);
+        to = handle_special(
+            to, *special,
+            special == begin ? previous_ : static_cast<unsigned char>(special[-1]), st);
+        plain = special + 1;
+      }
+      to = copy_plain(to, plain, static_cast<size_t>(chunk + width - plain), end, st);
+      out_.commit(to);
+      plain = chunk + width;
     }
+    char_count_ = st.char_count;
+    hpos_ = st.hpos;
+    pages_ = st.pages;
     if (!block.empty()) previous_ = static_cast<unsigned char>(block.back());
   }
 
  private:
-  // Copies the bytes from p on that need no handling, up to the next special
-  // byte or `end`, closing strings as they fill. Gives the first byte not copied.
-  const char* copy_plain(const char* p, const char* end) {
-    for (;;) {
-      const size_t room = split_units - char_count_;
-      char* const to = out_.claim(widest_piece);
-      const size_t n = plain_run(p, std::min<size_t>(room, end - p), end - p, to);
-      out_.commit(to + n);
-      char_count_ += static_cast<unsigned>(n);
-      hpos_ += n;
-      p += n;
-      if (char_count_ < split_units) return p;
-      split_string_now();
-      if (p == end || special_bytes::contains(*p)) return p;
+  // How many bytes one step of the block loop looks at.
+  static constexpr size_t chunk_width = 4 * scan_width;
+  static constexpr size_t chunk_room = chunk_width * (widest_per_byte + 1) + chunk_width;
+
+  struct state {
+    unsigned char_count;  // units in the open string
+    uint64_t hpos;        // printed columns since the line began
+    page_lines pages;
+  };
+
+  // Bit i set when chunk[i] is a special byte, for the first `width` bytes.
+  static uint64_t chunk_specials(const char* chunk, size_t width) {
+    if (width == chunk_width) {
+      return uint64_t{special_bytes::mask(chunk)} |
+             uint64_t{special_bytes::mask(chunk + scan_width)} << scan_width |
+             uint64_t{special_bytes::mask(chunk + 2 * scan_width)} << (2 * scan_width) |
+             uint64_t{special_bytes::mask(chunk + 3 * scan_width)} << (3 * scan_width);
     }
+    uint64_t bits = 0;
+    for (size_t i = 0; i < width; ++i) bits |= uint64_t{special_bytes::contains(chunk[i])} << i;
+    return bits;
   }
 
-  // Copies bytes from p to `to` until a special byte or `limit` bytes, with
-  // `available` bytes readable from p; gives the number copied. Writes up to
-  // scan_width - 1 bytes more than it copies. (A plain function of its
-  // arguments, so that the bytes it stores cannot be taken to change the
-  // writer's state.)
-  static size_t plain_run(const char* p, size_t limit, size_t available, char* to) {
-    size_t n = 0;
-    while (n < limit) {
-      if (available - n >= scan_width) {
-        // Sixteen bytes copied whole; only those before a special byte count.
-        std::memcpy(to + n, p + n, scan_width);
-        if (const uint32_t special = special_bytes::mask(p + n); special != 0) {
-          return std::min<size_t>(n + std::countr_zero(special), limit);
-        }
-        n += scan_width;
+  // Fixed bytes, already as the output takes them.
+  static char* put(char* to, std::string_view bytes) {
+    std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+  }
+
+  // Writes the n plain bytes from p on (at most a chunk's worth), closing the
+  // string when it fills; `end` is the end of the readable bytes.
+  static char* copy_plain(char* to, const char* p, size_t n, const char* end, state& st) {
+    while (n > 0) {
+      const size_t take = std::min<size_t>(n, split_units - st.char_count);
+      if (take <= chunk_width && static_cast<size_t>(end - p) >= chunk_width) {
+        std::memcpy(to, p, chunk_width);  // a whole chunk copied, `take` of it kept
       } else {
-        if (special_bytes::contains(p[n])) break;
-        to[n] = p[n];
-        ++n;
+        std::memcpy(to, p, take);
+      }
+      to += take;
+      st.char_count += static_cast<unsigned>(take);
+      st.hpos += take;
+      p += take;
+      n -= take;
+      if (st.char_count == split_units) {
+        st.char_count = 0;
+        to = put(to, split_string.view());
       }
     }
-    return std::min(n, limit);
+    return to;
   }
 
-  void split_string_now() {
-    char_count_ = 0;
-    write(split_string.view());
-  }
-
-  void handle_special(char c, int previous) {
+  char* handle_special(char* to, char c, int previous, state& st) {
     switch (c) {
       case '\t': {
-        size_t spaces = tab_width_ - hpos_ % tab_width_;
-        write(std::string_view(blank_).substr(tab_width_ - spaces));
-        hpos_ += spaces;
-        break;
+        const size_t spaces = st.hpos < tab_blanks_at_.size() ? tab_blanks_at_[st.hpos]
+                                                              : tab_width_ - st.hpos % tab_width_;
+        const std::string_view blanks = std::string_view(blank_).substr(tab_width_ - spaces);
+        st.hpos += spaces;
+        if (spaces <= inline_tab_blanks) return put(to, blanks);
+        out_.commit(to);
+        write(blanks);
+        return out_.claim(chunk_room);
       }
       case '\n':
       case '\r':
-        if (pages_.line_end()) {
-          write(show_line_end.view());
-          write(new_page.view());
-        } else {
-          write_line_end_text(pages_.line());
+        st.char_count = 1;
+        st.hpos = 0;
+        if (st.pages.line_end()) {
+          to = put(to, show_line_end.view());
+          return put(to, new_page.view());
         }
-        char_count_ = 1;
-        hpos_ = 0;
-        break;
+        return put_line_end_text(to, st.pages.line());
       case '\f':
-        if (kill_formfeeds_) break;
-        if (pages_.form_feed(previous)) {
-          write(form_feed_page.view());
-          char_count_ = 1;
+        if (kill_formfeeds_) return to;
+        if (st.pages.form_feed(previous)) {
+          st.char_count = 1;
+          return put(to, form_feed_page.view());
         }
-        break;
-      default: {  // "(", ")" or a backslash
-        char* to = out_.claim(2);
+        return to;
+      default:  // "(", ")" or a backslash
         to[0] = '\\';
         to[1] = c;
-        out_.commit(to + 2);
-        char_count_ += 2;
-        hpos_ += 1;
-        if (char_count_ >= split_units) split_string_now();
-        break;
-      }
+        to += 2;
+        st.char_count += 2;
+        st.hpos += 1;
+        if (st.char_count >= split_units) {
+          st.char_count = 0;
+          to = put(to, split_string.view());
+        }
+        return to;
     }
   }
 
-  // Bytes already as the output takes them.
-  void write(std::string_view bytes) {
-    char* to = out_.claim(bytes.size());
-    std::memcpy(to, bytes.data(), bytes.size());
-    out_.commit(to + bytes.size());
+  // Bytes already as the output takes them, through the stream.
+  void write(std::string_view bytes) { out_.write_plain(bytes); }
+
+  // Puts the line-end text of the `line`-th line of the page, making the texts
+  // down to it on first use.
+  char* put_line_end_text(char* to, uint64_t line) {
+    if (line_end_texts_.size() < line) make_line_end_texts(line);
+    const line_end_text& text = line_end_texts_[line - 1];
+    std::memcpy(to, text.bytes, sizeof text.bytes);
+    return to + text.size;
   }
 
-  // Writes the line-end text of the `line`-th line of the page, making the
-  // texts down to it on first use.
-  void write_line_end_text(uint64_t line) {
+  [[gnu::noinline]] void make_line_end_texts(uint64_t line) {
     while (line_end_texts_.size() < line) {
       layout_.line_end();
       std::string text(show_line_end.view());
@@ -179,16 +219,13 @@ class body_writer {
       made.size = text.size();
       std::memcpy(made.bytes, text.data(), text.size());
     }
-    const line_end_text& text = line_end_texts_[line - 1];
-    char* to = out_.claim(sizeof text.bytes);
-    std::memcpy(to, text.bytes, sizeof text.bytes);
-    out_.commit(to + text.size);
   }
 
   text_output& out_;
   const bool kill_formfeeds_;
   const std::string& blank_;
   const size_t tab_width_;
+  std::array<uint16_t, 256> tab_blanks_at_;  // a tab's blanks by column, for short lines
   page_lines pages_;
   page_breaker layout_;               // steps down the first page as line texts are made
   std::vector<line_end_text> line_end_texts_;  // by line of the page, made so far
