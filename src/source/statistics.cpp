@@ -1,7 +1,7 @@
 // Text statistics.
 #include "source/statistics.h"
 
-#include <array>
+#include <bit>
 #include <string_view>
 
 #include "platform/byte_scan.h"
@@ -16,16 +16,16 @@ using white_space = byte_set<'\t', '\n', '\v', '\f', '\r', ' '>;
 using line_ends = byte_set<'\n', '\r'>;
 using form_feeds = byte_set<'\f'>;
 
-// Set bits in a scan mask. (A table, since the processor's own count is not
-// part of the baseline instruction set.)
-constexpr std::array<uint8_t, 256> make_bit_counts() {
-  std::array<uint8_t, 256> counts{};
-  for (unsigned i = 1; i < 256; ++i) counts[i] = static_cast<uint8_t>((i & 1) + counts[i / 2]);
-  return counts;
-}
-constexpr std::array<uint8_t, 256> bit_counts = make_bit_counts();
+// How many bytes one counting step looks at.
+constexpr unsigned step_width = 4 * scan_width;
 
-unsigned count_bits(uint32_t mask) { return bit_counts[mask & 0xFF] + bit_counts[(mask >> 8) & 0xFF]; }
+// Bit i set when p[i] is in `set`, for i from 0 to 63; all 64 bytes readable.
+template <class set>
+uint64_t step_mask(const char* p) {
+  return uint64_t{set::mask(p)} | uint64_t{set::mask(p + scan_width)} << scan_width |
+         uint64_t{set::mask(p + 2 * scan_width)} << (2 * scan_width) |
+         uint64_t{set::mask(p + 3 * scan_width)} << (3 * scan_width);
+}
 
 // The running counts of one pass.
 class counter {
@@ -33,26 +33,26 @@ class counter {
   explicit counter(const print_options& opt)
       : kill_formfeeds_(opt.kill_formfeeds), pages_(frame_for(opt), opt.fontsize) {}
 
-  // Counts one block of text, sixteen bytes at a time: words where white space
+  // Counts one block of text, 64 bytes at a time: words where white space
   // ends, line ends all at once. Form feeds, which depend on the byte before
   // them, are taken one by one in order with the line ends around them.
   void add_block(std::string_view block) {
     const char* p = block.data();
     const char* const end = p + block.size();
-    for (; end - p >= scan_width; p += scan_width) {
-      const uint32_t space = white_space::mask(p);
-      words_ += count_bits(~space & ((space << 1) | space_before_));
-      space_before_ = (space >> (scan_width - 1)) & 1;
-      if (form_feeds::mask(p) != 0) {
-        for (unsigned i = 0; i < scan_width; ++i) {
+    for (; end - p >= step_width; p += step_width) {
+      const uint64_t space = step_mask<white_space>(p);
+      words_ += static_cast<uint32_t>(std::popcount(~space & ((space << 1) | space_before_)));
+      space_before_ = space >> (step_width - 1);
+      if (step_mask<form_feeds>(p) != 0) {
+        for (unsigned i = 0; i < step_width; ++i) {
           add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
         }
-      } else if (const uint32_t ends = line_ends::mask(p); ends != 0) {
-        const unsigned count = count_bits(ends);
+      } else if (const uint64_t ends = step_mask<line_ends>(p); ends != 0) {
+        const unsigned count = static_cast<unsigned>(std::popcount(ends));
         lines_ += count;
         page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
       }
-      previous_ = static_cast<unsigned char>(p[scan_width - 1]);
+      previous_ = static_cast<unsigned char>(p[step_width - 1]);
     }
     for (; p < end; ++p) {
       const bool space = white_space::contains(*p);
@@ -86,7 +86,7 @@ class counter {
   uint32_t words_ = 0;
   uint32_t lines_ = 0;
   uint32_t page_total_ = 1;
-  uint32_t space_before_ = 1;  // 1 when the byte before is white space (or there is none)
+  uint64_t space_before_ = 1;  // 1 when the byte before is white space (or there is none)
   int previous_ = -1;          // the byte before; none at the start
 };
 
