@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,18 @@ bool reference_wildcard(std::string_view p, std::string_view n) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// A working directory with a few files whose names need care.
+char tree_root[] = "/tmp/zorvel-fuzz-paths-XXXXXX";
+
+void remove_tree() {
+  std::error_code ignored;
+  std::filesystem::remove_all(tree_root, ignored);
+}
+
+// A working directory with a few files whose names need care; removed when
+// the fuzzer exits.
 void make_tree() {
-  char pattern[] = "/tmp/zorvel-fuzz-paths-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root || chdir(root) != 0) std::abort();
+  if (!mkdtemp(tree_root) || chdir(tree_root) != 0) std::abort();
+  std::atexit(remove_tree);
   mkdir("Sub", 0755);
   mkdir("Sub/deeper", 0755);
   for (const char* name : {"a.txt", "B.TXT", "b.txt", ".hidden", "noext", "x(y).t", "back\\slash",
