@@ -304,7 +304,7 @@ TEST(HostileInput, StandardOutputThatCannotBeWrittenEndsWith254) {
   tree.write("a.txt", "text\n");
   // The jobs go to standard output, which is /dev/full here; the message goes
   // to standard error.
-  std::string command = "'" + program_path() + "' -D- '" + file_arg(tree, "a.txt") + "' >/dev/full 2>'" +
+  std::string command = std::string("'") + program_path() + "' -D- '" + file_arg(tree, "a.txt") + "' >/dev/full 2>'" +
                         tree.at("err") + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -46,7 +46,10 @@ const source_case sources[] = {
     {"two form feeds after a full page", [](unsigned n) { return lines(n) + "\f\fy"; }, 3, 2},
     {"form feed ending the last line of a page",
      [](unsigned n) { return lines(n - 1) + "x\fy"; }, 2, 1},
-    {"form feed first, then a full page", [](unsigned n) { return "\f" + lines(n); }, 3, 2},
+    {"form feed first, then a full page", [](unsigned n) {
+       std::string source = "\f";
+       return source.append(lines(n));
+     }, 3, 2},
     {"form feeds only", [](unsigned) { return std::string("\f\f"); }, 3, 1},
 };
 

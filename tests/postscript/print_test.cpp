@@ -133,7 +133,8 @@ TEST(PrintedJob, RendersWithoutErrorAndBreaksPagesAsWritten) {
   // bytes, bare carriage returns and bytes above 0x7F.
   std::string source = "tab\there\f\fafter two form feeds\n";
   for (int i = 0; i < 70; ++i) source += "line\r\n";
-  source += "\f" + std::string(300, '(') + std::string(300, '\\') + "\n";
+  source += '\f';
+  source += std::string(300, '(') + std::string(300, '\\') + "\n";
   source += "cr\rcr\r\r\nhigh \xe9\xff\x80 bytes\n";
   const std::string file = tree.write("mixed.txt", source);
   const std::string artwork = tree.write(
