@@ -1,7 +1,6 @@
 // Text statistics.
 #include "source/statistics.h"
 
-#include <bit>
 #include <string_view>
 
 #include "platform/byte_scan.h"
@@ -18,6 +17,15 @@ using form_feeds = byte_set<'\f'>;
 
 // How many bytes one counting step looks at.
 constexpr unsigned step_width = 4 * scan_width;
+
+// Set bits of a mask, counted in registers (the processor's own count is not
+// part of the baseline instruction set, and the library's stand-in is a call).
+inline unsigned count_bits(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
 
 // Bit i set when p[i] is in `set`, for i from 0 to 63; all 64 bytes readable.
 template <class set>
@@ -36,19 +44,19 @@ class counter {
   // Counts one block of text, 64 bytes at a time: words where white space
   // ends, line ends all at once. Form feeds, which depend on the byte before
   // them, are taken one by one in order with the line ends around them.
-  void add_block(std::string_view block) {
+  [[gnu::target_clones("popcnt", "default")]] void add_block(std::string_view block) {
     const char* p = block.data();
     const char* const end = p + block.size();
     for (; end - p >= step_width; p += step_width) {
       const uint64_t space = step_mask<white_space>(p);
-      words_ += static_cast<uint32_t>(std::popcount(~space & ((space << 1) | space_before_)));
+      words_ += count_bits(~space & ((space << 1) | space_before_));
       space_before_ = space >> (step_width - 1);
       if (step_mask<form_feeds>(p) != 0) {
         for (unsigned i = 0; i < step_width; ++i) {
           add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
         }
       } else if (const uint64_t ends = step_mask<line_ends>(p); ends != 0) {
-        const unsigned count = static_cast<unsigned>(std::popcount(ends));
+        const unsigned count = count_bits(ends);
         lines_ += count;
         page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
       }
