@@ -74,6 +74,20 @@ class Main : public ::testing::Test {
     return job;
   }
 
+  // Runs with "-Dout.ps" first and expects the run to end with `message` and
+  // status 255 before the output is opened.
+  void expect_early_failure(const arguments& args, const std::string& message,
+                            program_setup setup = {}) {
+    arguments all = {"-Dout.ps"};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::string label = ::testing::PrintToString(all);
+    program_result r = run(all, setup);
+    EXPECT_EQ(r.status, 255) << label;
+    EXPECT_EQ(r.out, message) << label;
+    EXPECT_EQ(r.err, "") << label;
+    EXPECT_FALSE(exists(tree.at("out.ps"))) << label;
+  }
+
   temp_tree tree;
 };
 
@@ -119,15 +133,7 @@ TEST_F(Main, BadSwitchOnTheCommandLineEndsTheRunBeforeTheOutputOpens) {
       {{"---"}, "Switch -- not recognized [---]\r\n"},
       {{"--Help"}, "Switch -- not recognized [--Help]\r\n"},
   };
-  for (const Case& c : cases) {
-    arguments args = {"-Dout.ps"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    program_result r = run(args);
-    EXPECT_EQ(r.status, 255) << args[1];
-    EXPECT_EQ(r.out, c.message) << args[1];
-    EXPECT_EQ(r.err, "") << args[1];
-    EXPECT_FALSE(exists(tree.at("out.ps"))) << args[1];
-  }
+  for (const Case& c : cases) expect_early_failure(c.args, c.message);
 }
 
 TEST_F(Main, BadSwitchInZvlcmdEndsTheRun) {
@@ -145,11 +151,7 @@ TEST_F(Main, BadSwitchInZvlcmdEndsTheRun) {
   };
   for (const Case& c : cases) {
     // The command line's own bad switch is never reached.
-    program_result r = run({"-Dout.ps", "a.txt", "-X"}, {.env = {{"ZVLCMD", c.zvlcmd}}});
-    EXPECT_EQ(r.status, 255) << c.zvlcmd;
-    EXPECT_EQ(r.out, c.message) << c.zvlcmd;
-    EXPECT_EQ(r.err, "") << c.zvlcmd;
-    EXPECT_FALSE(exists(tree.at("out.ps"))) << c.zvlcmd;
+    expect_early_failure({"a.txt", "-X"}, c.message, {.env = {{"ZVLCMD", c.zvlcmd}}});
   }
 }
 
@@ -176,15 +178,7 @@ TEST_F(Main, FileArgumentThatMatchesNothingEndsTheRun) {
       {{"sub"}, "\r\nNo files found in path sub\r\n"},
       {{""}, "\r\nNo files found in path \r\n"},
   };
-  for (const Case& c : cases) {
-    arguments args = {"-Dout.ps"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    program_result r = run(args);
-    EXPECT_EQ(r.status, 255) << args[1];
-    EXPECT_EQ(r.out, c.message) << args[1];
-    EXPECT_EQ(r.err, "") << args[1];
-    EXPECT_FALSE(exists(tree.at("out.ps"))) << args[1];
-  }
+  for (const Case& c : cases) expect_early_failure(c.args, c.message);
 }
 
 TEST_F(Main, ValuesOutOfRangeEndTheRunBeforeTheOutputOpens) {
