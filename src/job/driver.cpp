@@ -93,13 +93,6 @@ void check_ranges(const print_options& options) {
           "Can't write output device " + (outfn.empty() ? std::string("stdout") : outfn) + "\n");
 }
 
-std::string upper_case_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
 // The argument scan: switches are applied where they stand, file arguments
 // expanded; "|", "<" or ">" ends the scan. Gives the number of entries.
 size_t scan_arguments(int argc, char** argv, print_options& options) {
@@ -138,7 +131,8 @@ size_t scan_arguments(int argc, char** argv, print_options& options) {
 void print_file(size_t number, print_options& options, text_output& out,
                 const std::string& blank, const std::optional<file_identity>& output) {
   const file_entry& entry = file_list[number];
-  std::string file_path = upper_case_ascii(entry.path + entry.filename);
+  std::string file_path = entry.path + entry.filename;
+  to_upper_ascii(file_path);
   if (verbose) progress("Preparing " + file_path + "\n");
   if (!title) assign_capped(title_text, entry.filename, title_text_capacity);
 

@@ -1,7 +1,6 @@
 // DOS directory services over the host's directory API.
 #include "platform/dos_dir.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +12,6 @@
 #include "platform/host_path.h"
 
 namespace {
-
-struct dir_closer {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool glob_match(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0;
@@ -89,7 +80,7 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
   data.found.clear();
   data.next = 0;
   size_t last_sep = pattern.size();
-  while (last_sep > 0 && !is_separator(pattern[last_sep - 1])) --last_sep;
+  while (last_sep > 0 && !is_dos_separator(pattern[last_sep - 1])) --last_sep;
   std::string_view dir_part = pattern.substr(0, last_sep);
   std::string_view name_part = pattern.substr(last_sep);
   if (last_sep == 0 && pattern.size() >= 2 && pattern[1] == ':') {
@@ -108,15 +99,13 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
       data.found.push_back(m);
     }
   } else {
-    std::unique_ptr<DIR, dir_closer> d(opendir(dir->empty() ? "." : dir->c_str()));
-    if (!d) return false;
     std::vector<std::string> names;
-    while (dirent* e = readdir(d.get())) {
-      std::string_view entry(e->d_name);
-      if (entry == "." || entry == "..") continue;
-      if (!hidden_ok && entry[0] == '.') continue;
+    bool listed = for_each_entry(*dir, [&](std::string_view entry) {
+      if (entry == "." || entry == "..") return;
+      if (!hidden_ok && entry[0] == '.') return;
       if (wildcard_match(name_part, entry)) names.emplace_back(entry);
-    }
+    });
+    if (!listed) return false;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       if (describe_file(*dir, name, m)) data.found.push_back(m);
@@ -153,7 +142,7 @@ dos_path_parts dos_split_path(std::string_view path) {
     path.remove_prefix(2);
   }
   size_t last_sep = path.size();
-  while (last_sep > 0 && !is_separator(path[last_sep - 1])) --last_sep;
+  while (last_sep > 0 && !is_dos_separator(path[last_sep - 1])) --last_sep;
   parts.dir = std::string(path.substr(0, last_sep));
   std::string_view file = path.substr(last_sep);
   size_t dot = file.rfind('.');

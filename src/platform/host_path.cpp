@@ -9,15 +9,17 @@
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 struct dir_closer {
   void operator()(DIR* d) const { closedir(d); }
 };
 
 }  // namespace
+
+void to_upper_ascii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+}
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -35,21 +37,23 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return joined;
 }
 
+bool for_each_entry(const std::string& dir, const std::function<void(std::string_view)>& visit) {
+  std::unique_ptr<DIR, dir_closer> d(opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return false;
+  while (dirent* e = readdir(d.get())) visit(e->d_name);
+  return true;
+}
+
 std::string find_entry_name(const std::string& dir, std::string_view name) {
   struct stat st;
   if (name == "." || name == ".." ||
       fstatat(AT_FDCWD, join_host_path(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return std::string(name);
   }
-  std::unique_ptr<DIR, dir_closer> d(opendir(dir.empty() ? "." : dir.c_str()));
-  if (!d) return {};
   std::string best;
-  while (dirent* e = readdir(d.get())) {
-    std::string_view candidate(e->d_name);
-    if (ascii_iequal(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
-    }
-  }
+  for_each_entry(dir, [&](std::string_view candidate) {
+    if (ascii_iequal(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  });
   return best;
 }
 
@@ -59,10 +63,10 @@ std::optional<std::string> host_path_of(std::string_view dos_path) {
     if (ascii_lower(dos_path[0]) != 'c') return std::nullopt;
     dos_path.remove_prefix(2);
   }
-  if (!dos_path.empty() && is_separator(dos_path[0])) host = "/";
+  if (!dos_path.empty() && is_dos_separator(dos_path[0])) host = "/";
   while (!dos_path.empty()) {
     size_t cut = 0;
-    while (cut < dos_path.size() && !is_separator(dos_path[cut])) ++cut;
+    while (cut < dos_path.size() && !is_dos_separator(dos_path[cut])) ++cut;
     std::string_view component = dos_path.substr(0, cut);
     dos_path.remove_prefix(cut < dos_path.size() ? cut + 1 : cut);
     if (component.empty()) continue;

@@ -3,16 +3,28 @@
 // whose root is "/"; every other drive letter does not exist.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+// Letter case as DOS knows it: ASCII letters only.
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+// Changes every letter a to z in `text` to upper case.
+void to_upper_ascii(std::string& text);
 // True when the two names are equal but for ASCII letter case.
 bool ascii_iequal(std::string_view a, std::string_view b);
+
+// Both "\" and "/" separate the components of a DOS path.
+inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
 
 // Joins a host directory ("" for the working directory, "/" for the root) and
 // a name.
 std::string join_host_path(const std::string& dir, std::string_view name);
+
+// Calls `visit` with the name of every entry of host directory `dir` ("" for
+// the working directory), "." and ".." included; false when it cannot be read.
+bool for_each_entry(const std::string& dir, const std::function<void(std::string_view)>& visit);
 
 // The entry of host directory `dir` named `name`: the exact name when it
 // exists, else the first name in byte order that differs only in ASCII letter

@@ -16,12 +16,6 @@ namespace {
 // Search mask: ordinary, read-only and hidden files.
 constexpr unsigned search_attributes = dos_attr_read_only | dos_attr_hidden;
 
-void to_upper_ascii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-}
-
 // The absolute directory string of an argument: an absolute directory as
 // written, no directory as the current one, a relative one resolved against
 // the current directory ("." skipped, ".." stopping at the root).
