@@ -21,6 +21,12 @@ namespace {
 
 using arguments = std::vector<std::string>;
 
+// Arguments and the one message the run must end with.
+struct failing_run {
+  arguments args;
+  std::string message;
+};
+
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -119,11 +125,7 @@ std::optional<unreadable_source> make_unreadable_source(temp_tree& tree,
 }
 
 TEST_F(Main, BadSwitchOnTheCommandLineEndsTheRunBeforeTheOutputOpens) {
-  struct Case {
-    arguments args;
-    std::string message;
-  };
-  const Case cases[] = {
+  const failing_run cases[] = {
       {{"-X"}, "Switch -X not recognized [-X]\r\n"},
       {{"a.txt", "-x"}, "Switch -x not recognized [-x]\r\n"},
       {{"-L", "/readme.txt", "a.txt"}, "Switch -r not recognized [/readme.txt]\r\n"},
@@ -133,7 +135,7 @@ TEST_F(Main, BadSwitchOnTheCommandLineEndsTheRunBeforeTheOutputOpens) {
       {{"---"}, "Switch -- not recognized [---]\r\n"},
       {{"--Help"}, "Switch -- not recognized [--Help]\r\n"},
   };
-  for (const Case& c : cases) expect_early_failure(c.args, c.message);
+  for (const failing_run& c : cases) expect_early_failure(c.args, c.message);
 }
 
 TEST_F(Main, BadSwitchInZvlcmdEndsTheRun) {
@@ -166,11 +168,7 @@ TEST_F(Main, ZvlcmdComesBeforeTheCommandLine) {
 }
 
 TEST_F(Main, FileArgumentThatMatchesNothingEndsTheRun) {
-  struct Case {
-    arguments args;
-    std::string message;
-  };
-  const Case cases[] = {
+  const failing_run cases[] = {
       {{"missing.txt"}, "\r\nNo files found in path missing.txt\r\n"},
       {{"a.txt", "*.none"}, "\r\nNo files found in path *.none\r\n"},
       {{"sub/missing.txt", "a.txt"}, "\r\nNo files found in path sub\\missing.txt\r\n"},
@@ -178,15 +176,11 @@ TEST_F(Main, FileArgumentThatMatchesNothingEndsTheRun) {
       {{"sub"}, "\r\nNo files found in path sub\r\n"},
       {{""}, "\r\nNo files found in path \r\n"},
   };
-  for (const Case& c : cases) expect_early_failure(c.args, c.message);
+  for (const failing_run& c : cases) expect_early_failure(c.args, c.message);
 }
 
 TEST_F(Main, ValuesOutOfRangeEndTheRunBeforeTheOutputOpens) {
-  struct Case {
-    arguments args;
-    std::string message;
-  };
-  const Case cases[] = {
+  const failing_run cases[] = {
       {{"-E0"}, "Tab width 0 out of range (1-39)\r\n"},
       {{"-E40"}, "Tab width 40 out of range (1-39)\r\n"},
       {{"-E65536"}, "Tab width 0 out of range (1-39)\r\n"},
@@ -200,7 +194,7 @@ TEST_F(Main, ValuesOutOfRangeEndTheRunBeforeTheOutputOpens) {
       {{"-E0", "-S0"}, "Tab width 0 out of range (1-39)\r\n"},
       {{"-S0", "-E99"}, "Tab width 99 out of range (1-39)\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const failing_run& c : cases) {
     for (bool with_file : {true, false}) {
       arguments args = {"-Dnew.ps"};
       args.insert(args.end(), c.args.begin(), c.args.end());
