@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dos_names.h"
 #include "support/ghostscript.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
@@ -335,10 +336,7 @@ TEST(HostileInput, SourceRemovedAfterTheSearchEndsWithCouldNotOpen) {
   close(reader);
   program.join();
 
-  std::string b_path = "C:" + tree.at("b.txt");
-  std::replace(b_path.begin(), b_path.end(), '/', '\\');
-  std::transform(b_path.begin(), b_path.end(), b_path.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
+  const std::string b_path = shown_path_of(tree.at("b.txt"));
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, "\r\nCould not open source file " + b_path + "\r\n");
   // The first job is whole; nothing of the second was written.

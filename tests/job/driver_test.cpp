@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_names.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
@@ -38,13 +39,6 @@ size_t count_of(const std::string& text, std::string_view what) {
   return n;
 }
 
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // A working directory with two small sources.
 class Main : public ::testing::Test {
  protected:
@@ -63,7 +57,7 @@ class Main : public ::testing::Test {
   std::string dos_dir() const {
     std::string dir = "C:" + tree.path() + "/";
     std::replace(dir.begin(), dir.end(), '/', '\\');
-    return upper_case(dir);
+    return upper_ascii(dir);
   }
 
   std::string output(const std::string& name = "out.ps") const {

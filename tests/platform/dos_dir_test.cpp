@@ -14,17 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_names.h"
 #include "support/scoped_state.h"
 #include "support/temp_tree.h"
 
 namespace {
-
-// The host path written as this host's drive C: shows it.
-std::string dos_of(const std::string& host_path) {
-  std::string dos = "C:";
-  for (char c : host_path) dos += c == '/' ? '\\' : c;
-  return dos;
-}
 
 // Every name one search gives, in the order it gives them.
 std::vector<std::string> search(const std::string& pattern, unsigned attributes = 3) {

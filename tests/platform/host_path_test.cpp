@@ -8,17 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "support/dos_names.h"
 #include "support/scoped_state.h"
 #include "support/temp_tree.h"
 
 namespace {
-
-std::string upper_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
 
 std::string backslashed(std::string text) {
   for (char& c : text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_names.h"
 #include "support/ghostscript.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
@@ -71,13 +72,7 @@ bool shows(const std::string& page, const std::string& text) {
 
 // A host path as the title block names it: "C:" and the upper-cased
 // components, joined by backslashes.
-std::string dos_path_of(const std::string& host_path) {
-  std::string dos = "C:";
-  for (char c : host_path) {
-    dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return dos;
-}
+std::string dos_path_of(const std::string& host_path) { return shown_path_of(host_path); }
 
 // 150 lines, the first three with tabs and the bytes that need escaping.
 std::string numbered_source() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_names.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
@@ -58,15 +59,7 @@ block_texts texts_of(const std::string& job) {
 }
 
 // How the program names files in this tree: "C:\TMP\...\" upper-cased.
-std::string dos_directory(const temp_tree& tree) {
-  std::string dir = "C:";
-  for (char c : tree.path()) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    dir += c;
-  }
-  return dir + "\\";
-}
+std::string dos_directory(const temp_tree& tree) { return shown_path_of(tree.path()) + "\\"; }
 
 class Persistence : public ::testing::Test {
  protected:

@@ -8,24 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_names.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
 namespace {
-
-std::string upper_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
-// The DOS form of a host path: C:, then the components joined by backslashes.
-std::string dos_of(const std::string& host_path) {
-  std::string dos = "C:";
-  for (char c : host_path) dos += c == '/' ? '\\' : c;
-  return dos;
-}
 
 // Every first group of `pattern` in `text`, in order.
 std::vector<std::string> all_matches(const std::string& text, const char* pattern) {

@@ -14,24 +14,11 @@
 #include "job/run_end.h"
 #include "job/settings.h"
 #include "platform/text_stream.h"
+#include "support/dos_names.h"
 #include "support/scoped_state.h"
 #include "support/temp_tree.h"
 
 namespace {
-
-std::string upper_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
-// The DOS form of a host path: C:, then the components joined by backslashes.
-std::string dos_of(const std::string& host_path) {
-  std::string dos = "C:";
-  for (char c : host_path) dos += c == '/' ? '\\' : c;
-  return dos;
-}
 
 std::string contents_of(const file_entry& entry) {
   text_input in;
