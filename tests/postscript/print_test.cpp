@@ -70,9 +70,6 @@ bool shows(const std::string& page, const std::string& text) {
   return page.find(text) != std::string::npos;
 }
 
-// A host path as the title block names it: "C:" and the upper-cased
-// components, joined by backslashes.
-std::string dos_path_of(const std::string& host_path) { return shown_path_of(host_path); }
 
 // 150 lines, the first three with tabs and the bytes that need escaping.
 std::string numbered_source() {
@@ -199,7 +196,7 @@ TEST(PrintedJob, TitleBlockTextsPrintExactlyAsTyped) {
   temp_tree tree;
   // The name reaches the title (as it stands) and the FILE item (upper-cased).
   tree.write("q\\)r((.txt", "body (text\n");
-  const std::string dir = dos_path_of(tree.path());
+  const std::string dir = shown_path_of(tree.path());
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -251,7 +248,7 @@ TEST(PrintedJob, TwoFilesGiveTwoCompleteJobsInOneOutput) {
   printed_run run = print({"-L", "a.txt", "b.txt"}, {.cwd = tree.path()});
   ASSERT_EQ(run.result.status, 0);
   ASSERT_EQ(run.jobs.size(), 2u);
-  const std::string dir = dos_path_of(tree.path());
+  const std::string dir = shown_path_of(tree.path());
   const char* const names[] = {"A.TXT", "B.TXT"};
   const char* const first_lines[] = {"first 1", "second file"};
   const size_t pages[] = {2, 1};
