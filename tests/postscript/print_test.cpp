@@ -70,7 +70,6 @@ bool shows(const std::string& page, const std::string& text) {
   return page.find(text) != std::string::npos;
 }
 
-
 // 150 lines, the first three with tabs and the bytes that need escaping.
 std::string numbered_source() {
   std::string source = "first\tline\na(b)\tc\nback\\slash\tx\n";
