@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/job_text.h"
 #include "support/dos_names.h"
 #include "support/ghostscript.h"
 #include "support/program.h"
@@ -24,12 +25,6 @@
 namespace {
 
 constexpr char end_of_job = '\x04';
-
-size_t count_of(std::string_view text, std::string_view what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // A host path as a file argument: a leading "/" would make it a switch.
 std::string file_arg(const temp_tree& tree, std::string_view relative) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/job_text.h"
 #include "support/dos_names.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
@@ -31,12 +32,6 @@ struct failing_run {
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
-}
-
-size_t count_of(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A working directory with two small sources.

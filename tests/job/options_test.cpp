@@ -13,23 +13,9 @@
 #include "job/run_end.h"
 #include "job/settings.h"
 #include "platform/text_stream.h"
+#include "support/scoped_state.h"
 
 namespace {
-
-// Sends a standard stream to a string for as long as it lives.
-class captured_stream {
- public:
-  explicit captured_stream(text_output& stream) : stream_(stream) { stream_.capture(&text_); }
-  ~captured_stream() { stream_.capture(nullptr); }
-  const std::string& text() {
-    stream_.flush();
-    return text_;
-  }
-
- private:
-  text_output& stream_;
-  std::string text_;
-};
 
 // The status a run ended with, or none when the switch was applied.
 struct switch_outcome {
@@ -39,7 +25,7 @@ struct switch_outcome {
 
 switch_outcome apply_switch(std::string_view token, print_options& options) {
   switch_outcome outcome;
-  captured_stream capture(standard_output());
+  scoped_capture capture(standard_output());
   try {
     process_cmdline_option(token, options);
   } catch (const run_ended& ended) {
@@ -51,7 +37,7 @@ switch_outcome apply_switch(std::string_view token, print_options& options) {
 
 switch_outcome apply_environ(print_options& options) {
   switch_outcome outcome;
-  captured_stream capture(standard_output());
+  scoped_capture capture(standard_output());
   try {
     process_environ_options(options);
   } catch (const run_ended& ended) {
@@ -384,7 +370,7 @@ TEST_F(ProcessCmdlineOption, UnrecognisedSwitchEndsTheRun) {
 TEST_F(ProcessCmdlineOption, UnrecognisedSwitchMessageGoesToStandardErrorWhenAsked) {
   // Once the jobs go to standard output, messages keep out of their way.
   send_messages_to_standard_error(true);
-  captured_stream err(standard_error());
+  scoped_capture err(standard_error());
   switch_outcome outcome = apply_switch("-Z", options);
   send_messages_to_standard_error(false);
   EXPECT_EQ(outcome.status, 255);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/job_text.h"
 #include "support/ghostscript.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
@@ -72,18 +73,6 @@ const size_case sizes[] = {
 std::string describe(const size_case& size, bool kill_formfeeds, const source_case& source) {
   return std::to_string(size.fontsize) + " pt " + (size.portrait ? "portrait" : "landscape") +
          (kill_formfeeds ? ", -K" : "") + ": " + source.name;
-}
-
-// The jobs of an output, each up to and including its end-of-job byte.
-std::vector<std::string> split_jobs(const std::string& output) {
-  std::vector<std::string> jobs;
-  size_t start = 0;
-  for (size_t end = output.find('\x04'); end != std::string::npos;
-       end = output.find('\x04', start)) {
-    jobs.push_back(output.substr(start, end + 1 - start));
-    start = end + 1;
-  }
-  return jobs;
 }
 
 // The page total a job's title block shows; 0 when there is none.

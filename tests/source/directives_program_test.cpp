@@ -7,22 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "support/job_text.h"
 #include "support/dos_names.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
 namespace {
 
-// The jobs of an output, each up to and including its end-of-job byte.
-std::vector<std::string> split_jobs(const std::string& output) {
-  std::vector<std::string> jobs;
-  size_t start = 0;
-  for (size_t end = output.find('\x04'); end != std::string::npos;
-       end = output.find('\x04', start)) {
-    jobs.push_back(output.substr(start, end + 1 - start));
-    start = end + 1;
-  }
-  EXPECT_EQ(start, output.size()) << "bytes after the last end-of-job byte";
+// The jobs of an output, which must end with the last job's end-of-job byte.
+std::vector<std::string> whole_jobs(const std::string& output) {
+  std::vector<std::string> jobs = split_jobs(output);
+  size_t total = 0;
+  for (const std::string& job : jobs) total += job.size();
+  EXPECT_EQ(total, output.size()) << "bytes after the last end-of-job byte";
   return jobs;
 }
 
@@ -76,7 +73,7 @@ class Persistence : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
     std::vector<block_texts> seen;
-    for (const std::string& job : split_jobs(read_file(tree_.at("out.ps")))) {
+    for (const std::string& job : whole_jobs(read_file(tree_.at("out.ps")))) {
       seen.push_back(texts_of(job));
     }
     return seen;
@@ -135,7 +132,7 @@ TEST(CountWordsLinesProgram, VerboseShowsTheCountsOfEachFile) {
                    "Printing complete\r\n");
   EXPECT_EQ(r.out, "");
 
-  std::vector<std::string> jobs = split_jobs(read_file(tree.at("out.ps")));
+  std::vector<std::string> jobs = whole_jobs(read_file(tree.at("out.ps")));
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_NE(jobs[0].find("cpage str cvs show( of 1094) show\r\n"), std::string::npos);
   EXPECT_NE(jobs[0].find("(Lines: 70000) show 224 63 moveto (Words: 70000) show "),
@@ -183,7 +180,7 @@ TEST(PrintFile, UnreadableSourceGetsItsJobClosedThenEndsTheRun) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, "\r\nCould not read source file C:\\PROC\\SELF\\MEM\r\n");
   EXPECT_EQ(r.err, "");
-  std::vector<std::string> jobs = split_jobs(read_file(tree.at("out.ps")));
+  std::vector<std::string> jobs = whole_jobs(read_file(tree.at("out.ps")));
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_NE(jobs[0].find("(first) show"), std::string::npos);
   EXPECT_NE(jobs[1].find("(FILE: C:\\\\PROC\\\\SELF\\\\MEM) show"), std::string::npos);
