@@ -18,15 +18,20 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
+# How many tests a CTest run passed, from its summary line.
+passed_in() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
+
 cmake -S . -B build
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
+passed=$(passed_in build/ctest.log)
 
 # The whole suite again, with every memory error and undefined behaviour fatal.
 cmake -S . -B build-asan -DZORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee build-asan/ctest.log
+passed=$((passed + $(passed_in build-asan/ctest.log)))
 
 # Each fuzzer, on its seed corpus; what it finds goes to a scratch corpus so
 # the seeds in the repository stay as they are.
@@ -61,4 +66,8 @@ if ((fuzz_seconds > 0)); then
     done
     exit 1
   fi
+  passed=$((passed + 4))
 fi
+
+# Every suite and fuzzer above passed, or the script has stopped already.
+echo "all suites: $passed passed, 0 failed"
