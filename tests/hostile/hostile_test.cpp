@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/job_text.h"
 #include "support/dos_names.h"
 #include "support/ghostscript.h"
+#include "support/job_text.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 

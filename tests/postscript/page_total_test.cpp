@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/job_text.h"
 #include "support/ghostscript.h"
+#include "support/job_text.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
@@ -83,58 +83,6 @@ unsigned page_total_of(const std::string& job) {
   return static_cast<unsigned>(std::stoul(job.substr(at + prefix.size())));
 }
 
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ps_string(const std::string& text) {
-  std::string s = "(";
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + ")";
-}
-
-// Runs the job files one after another in one Ghostscript session, which
-// rasterises every page they show at a low resolution, and gives the number
-// of pages each job printed as the device counts them; -1 where a job
-// stopped on a PostScript error.
-std::vector<int> pages_printed(const temp_tree& tree, const std::vector<std::string>& job_paths) {
-  std::string driver;
-  for (const std::string& path : job_paths) {
-    driver += "/zorvel_test_before currentpagedevice /PageCount get def\n{ " + ps_string(path) +
-              " run } stopped { (zorvel-test: error) = } { (zorvel-test: pages ) print "
-              "currentpagedevice /PageCount get zorvel_test_before sub = } ifelse flush\n"
-              "erasepage initgraphics\n";
-  }
-  write_file(tree.at("driver.ps"), driver);
-  const std::string log = tree.at("gs.log");
-  std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE --permit-file-read=" +
-                        shell_quoted(tree.path() + "/") +
-                        " -sDEVICE=pgmraw -r9 -sOutputFile=/dev/null " +
-                        shell_quoted(tree.at("driver.ps")) + " >" + shell_quoted(log) + " 2>&1";
-  int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << read_file(log);
-
-  std::vector<int> pages;
-  const std::string text = read_file(log);
-  const std::string pages_tag = "zorvel-test: pages ";
-  size_t at = 0;
-  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-    std::string line = text.substr(at, end - at);
-    if (line.rfind(pages_tag, 0) == 0) {
-      pages.push_back(std::stoi(line.substr(pages_tag.size())));
-    } else if (line == "zorvel-test: error") {
-      pages.push_back(-1);
-      ADD_FAILURE() << text;
-    }
-  }
-  return pages;
-}
-
 // Prints every source at one size in one run, then every job on Ghostscript.
 void check_size(const size_case& size, bool kill_formfeeds) {
   temp_tree tree;
@@ -158,7 +106,7 @@ void check_size(const size_case& size, bool kill_formfeeds) {
     job_paths.push_back(tree.at("job" + std::to_string(i) + ".ps"));
     write_file(job_paths.back(), jobs[i]);
   }
-  std::vector<int> printed = pages_printed(tree, job_paths);
+  std::vector<int> printed = pages_per_job(tree.path(), job_paths);
   ASSERT_EQ(printed.size(), count);
   for (size_t i = 0; i < count; ++i) {
     const source_case& source = sources[i];

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/job_text.h"
 #include "support/dos_names.h"
+#include "support/job_text.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 

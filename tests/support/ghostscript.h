@@ -23,6 +23,12 @@ enum class sheet_layout { portrait, landscape };
 rendering render_text(const std::string& ps_path,
                       sheet_layout layout = sheet_layout::portrait);
 
+// Runs the job files (which lie under `dir`) one after another in one
+// Ghostscript session, which rasterises every page they show at a low
+// resolution, and gives the pages each job printed as the device counts them;
+// -1 where a job stopped on a PostScript error (also reported as a failure).
+std::vector<int> pages_per_job(const std::string& dir, const std::vector<std::string>& job_paths);
+
 // Renders a PostScript file's first page to a PNG at the given resolution.
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi);
 
