@@ -338,8 +338,6 @@ std::string format_fixed2(double value) {
   return formatted;
 }
 
-void text_output::write_fixed2(double value) { write_plain(format_fixed2(value)); }
-
 bool text_output::flush() {
   drain();
   return !failed_;

@@ -147,8 +147,6 @@ class text_output {
   void write_uint(uint64_t value);
   // "%02u"
   void write_uint2(unsigned value);
-  // "%4.2f"
-  void write_fixed2(double value);
 
   // Room for at least n bytes (n up to buffer_size) placed straight into the
   // buffer, untranslated; commit() then takes the bytes up to `end`.

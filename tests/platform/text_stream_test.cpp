@@ -379,7 +379,7 @@ TEST(TextOutput, EveryLineFeedLeavesAsCarriageReturnLineFeed) {
   for (const Case& c : cases) EXPECT_EQ(written(c.write), c.bytes) << c.name;
 }
 
-TEST(TextOutput, WriteFixed2MatchesPrintf) {
+TEST(FormatFixed2, MatchesPrintf) {
   std::vector<double> values = {
       0.0, -0.0, 0.001, 0.004999, 0.005, 0.015, 0.025, 0.125, 0.375, 1.005, 2.675, 9.995,
       9.999, 10.0, 10.5, 72.0, 99.995, 100.0, 767.0, 1e20, 1e300, DBL_MAX, -DBL_MAX, DBL_MIN,
@@ -398,18 +398,13 @@ TEST(TextOutput, WriteFixed2MatchesPrintf) {
     std::memcpy(&f, &bits, sizeof f);
     if (std::isfinite(f)) values.push_back(f);
   }
-  std::string sink;
-  text_output out;
-  out.capture(&sink);
   int mismatches = 0;
   for (double v : values) {
     char expected[512];
     std::snprintf(expected, sizeof expected, "%4.2f", v);
-    sink.clear();
-    out.write_fixed2(v);
-    out.flush();
-    if (sink != expected && ++mismatches <= 10) {
-      ADD_FAILURE() << "value " << v << ": wrote [" << sink << "], printf gives [" << expected
+    const std::string formatted = format_fixed2(v);
+    if (formatted != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "value " << v << ": wrote [" << formatted << "], printf gives [" << expected
                     << "]";
     }
   }
