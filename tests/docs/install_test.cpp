@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "docs/shell.h"
+#include "support/shell.h"
 #include "support/ghostscript.h"
 #include "support/temp_tree.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "docs/shell.h"
+#include "support/shell.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 

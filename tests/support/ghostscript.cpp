@@ -7,26 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shell.h"
 #include "support/temp_tree.h"
 
 namespace {
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
-
-int run_shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A PostScript string literal of the text.
 std::string ps_string(const std::string& text) {
@@ -40,7 +24,7 @@ std::string ps_string(const std::string& text) {
 
 }  // namespace
 
-bool ghostscript_available() { return run_shell("command -v gs >/dev/null 2>&1") == 0; }
+bool ghostscript_available() { return have_command("gs"); }
 
 rendering render_text(const std::string& ps_path, sheet_layout layout) {
   temp_tree work;
@@ -55,7 +39,7 @@ rendering render_text(const std::string& ps_path, sheet_layout layout) {
           : "";
   r.status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
                        quoted(work.at("page-%05d.txt")) + turn + " " + quoted(ps_path) + " >" +
-                       quoted(log_path) + " 2>&1");
+                       quoted(log_path) + " 2>&1").status;
   r.log = read_file(log_path);
   for (int page = 1;; ++page) {
     char name[32];
@@ -69,7 +53,7 @@ rendering render_text(const std::string& ps_path, sheet_layout layout) {
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi) {
   return run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r" +
                    std::to_string(dpi) + " -sOutputFile=" + quoted(png_path) + " " +
-                   quoted(ps_path) + " >/dev/null 2>&1");
+                   quoted(ps_path) + " >/dev/null 2>&1").status;
 }
 
 std::vector<int> pages_per_job(const std::string& dir, const std::vector<std::string>& job_paths) {
@@ -87,7 +71,7 @@ std::vector<int> pages_per_job(const std::string& dir, const std::vector<std::st
                         quoted(dir + "/") +
                         " -sDEVICE=pgmraw -r9 -sOutputFile=/dev/null " +
                         quoted(tree.at("driver.ps")) + " >" + quoted(log) + " 2>&1";
-  EXPECT_EQ(run_shell(command), 0) << read_file(log);
+  EXPECT_EQ(run_shell(command).status, 0) << read_file(log);
 
   std::vector<int> pages;
   const std::string text = read_file(log);

@@ -1,4 +1,5 @@
-// Running shell commands from the documentation and installation tests.
+// Running shell commands from tests: one way to quote a word and one way to
+// run a command and keep what it wrote.
 #pragma once
 
 #include <sys/wait.h>
@@ -30,8 +31,19 @@ inline shell_result run_shell(const std::string& command) {
   return r;
 }
 
-// A word in single quotes for sh; the paths the tests use hold no quote.
-inline std::string quoted(const std::string& word) { return "'" + word + "'"; }
+// A word in single quotes for sh; a quote inside it is closed, escaped and
+// reopened.
+inline std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
 
 // True when `name` is a command on the PATH.
 inline bool have_command(const std::string& name) {
