@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "job/options.h"
-#include "job/settings.h"
+#include "layout/geometry.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
-#include "postscript/geometry.h"
+#include "settings/settings.h"
 #include "source/directives.h"
 #include "source/statistics.h"
 
@@ -70,13 +69,6 @@ const std::string& sample() {
   return text;
 }
 
-print_options default_options() {
-  print_options options;
-  set_default_options(options);
-  set_page_geometry(options);
-  return options;
-}
-
 void report_bytes(benchmark::State& state, size_t per_iteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * per_iteration));
 }
@@ -95,12 +87,12 @@ BENCHMARK(BM_SearchForTokens);
 
 void BM_CountWordsLines(benchmark::State& state) {
   const std::string& text = sample();
-  print_options options = default_options();
+  const print_options options;
   text_input in;
   for (auto _ : state) {
     in.open_memory(text);
-    count_words_lines(in, options);
-    benchmark::DoNotOptimize(options.word_count);
+    const text_counts counts = count_words_lines(in, options);
+    benchmark::DoNotOptimize(counts.word_count);
   }
   report_bytes(state, text.size());
 }
@@ -108,7 +100,7 @@ BENCHMARK(BM_CountWordsLines)->Unit(benchmark::kMillisecond);
 
 void BM_SendPsBody(benchmark::State& state) {
   const std::string& text = sample();
-  print_options options = default_options();
+  const print_options options;
   const std::string blank = make_blank(options);
   text_output out;
   if (!out.open_append("/dev/null", false)) {
@@ -118,7 +110,7 @@ void BM_SendPsBody(benchmark::State& state) {
   text_input in;
   for (auto _ : state) {
     in.open_memory(text);
-    send_ps_body(in, out, options, blank);
+    send_ps_body(in, out, options, frame_for(options), blank);
     out.flush();
   }
   report_bytes(state, text.size());

@@ -13,19 +13,17 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "job/options.h"
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
-#include "postscript/geometry.h"
+#include "layout/geometry.h"
 #include "source/statistics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   print_options opt;
-  set_default_options(opt);
-  opt.portrait = provider.ConsumeBool() ? 1 : 0;
-  opt.kill_formfeeds = provider.ConsumeBool() ? 1 : 0;
+  opt.portrait = provider.ConsumeBool();
+  opt.kill_formfeeds = provider.ConsumeBool();
   const uint16_t highest_size = frame_for(opt).top - 1;
   // Small sizes are where pages hold many lines; large ones are rarer here.
   opt.fontsize = provider.ConsumeBool() ? provider.ConsumeIntegralInRange<uint16_t>(1, 40)
@@ -41,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   text_input in;
   in.open_memory(source);
-  count_words_lines(in, opt);
-  set_page_geometry(opt);
+  const text_counts counts = count_words_lines(in, opt);
   std::string body;
   text_output out;
   out.capture(&body);
-  send_ps_body(in, out, opt, make_blank(opt));
+  send_ps_body(in, out, opt, frame_for(opt), make_blank(opt));
   FUZZ_CHECK(out.flush(), "writing to memory failed");
   FUZZ_CHECK(!in.failed(), "reading from memory failed");
 
@@ -60,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "%s\n", scan.problem.c_str());
     FUZZ_CHECK(false, "the body is not well formed");
   }
-  FUZZ_CHECK(scan.showpages == opt.page_count,
+  FUZZ_CHECK(scan.showpages == counts.page_count,
              "the page total differs from the pages the body printed");
   FUZZ_CHECK(printable_bytes(scan.shown_text) == printable_bytes(text),
              "the body does not show the source's bytes");

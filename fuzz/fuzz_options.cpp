@@ -2,19 +2,21 @@
 // tokens, and the reading of numbers.
 //
 // Checks the tokens against the splitting rules written out plainly, that a
-// switch either changes exactly what its letter names or ends the run with its
-// message and status 255, and that no text setting outgrows its capacity.
+// switch either changes exactly what its letter names or fails with its
+// message and status 255 and changes nothing, that no text setting outgrows its
+// capacity, and that a ZVLCMD value does what its tokens do one by one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "job/options.h"
-#include "job/run_end.h"
-#include "job/settings.h"
+#include "settings/options.h"
+#include "settings/status.h"
+#include "settings/settings.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -65,57 +67,44 @@ bool reference_number(std::string_view value, uint16_t& number) {
   return true;
 }
 
-struct settings_copy {
-  print_options options;
-  std::string outfn, title_text, docnum_text, message;
-  uint8_t title, verbose;
-};
-
-settings_copy current(const print_options& options) {
-  return {options, outfn, title_text, docnum_text, message, title, verbose};
-}
-
 bool same_options(const print_options& a, const print_options& b) {
-  return a.portrait == b.portrait && a.wrap_mode == b.wrap_mode &&
+  return a.portrait == b.portrait && a.wrap_lines == b.wrap_lines &&
          a.kill_formfeeds == b.kill_formfeeds && a.quick_mode == b.quick_mode &&
-         a.fontsize == b.fontsize && a.fontname == b.fontname && a.tab_width == b.tab_width;
+         a.fontsize == b.fontsize && a.fontname == b.fontname && a.tab_width == b.tab_width &&
+         a.outfn == b.outfn && a.title_text == b.title_text && a.title == b.title &&
+         a.docnum_text == b.docnum_text && a.message == b.message && a.verbose == b.verbose;
 }
 
 // Applies one token and checks what it did.
-void check_switch(std::string_view token, print_options& options) {
-  const settings_copy before = current(options);
+run_status check_switch(std::string_view token, print_options& options) {
+  const print_options before = options;
   std::string said;
   standard_output().capture(&said);
-  int status = -1;
-  try {
-    process_cmdline_option(token, options);
-  } catch (const run_ended& ended) {
-    status = ended.status;
-  }
+  run_status status = process_cmdline_option(token, options);
   standard_output().flush();
-  settings_copy after = current(options);
+  standard_output().capture(nullptr);
+  FUZZ_CHECK(said.empty(), "a switch wrote a message itself");
+  FUZZ_CHECK(status.ok() || status.exit_status() == 255, "a switch failed with a status other than 255");
+  FUZZ_CHECK(status.ok() == status.message().empty(), "a message without a failure, or the reverse");
 
   const char letter = token.size() >= 2 ? token[1] : '\0';
   const std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
   const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
   if (std::string_view("DEFKLMNQSTVW").find(upper) == std::string_view::npos || letter == '\0') {
-    FUZZ_CHECK(status == 255, "an unknown switch did not end the run with 255");
+    FUZZ_CHECK(!status.ok(), "an unknown switch did not end the run");
     std::string expected = "Switch -";
     expected += letter;
     expected += " not recognized [";
     expected += token;
     expected += "]\n";
-    std::string written;  // the message stream writes each line feed as CR LF
-    for (char c : expected) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    FUZZ_CHECK(said == written, "wrong unknown-switch message");
-    FUZZ_CHECK(same_options(before.options, after.options) && before.outfn == after.outfn,
-               "an unknown switch changed a setting");
-    return;
+    FUZZ_CHECK(status.message() == expected, "wrong unknown-switch message");
+    FUZZ_CHECK(same_options(before, options), "an unknown switch changed a setting");
+    return status;
   }
-  FUZZ_CHECK(status == -1 && said.empty(), "a known switch ended the run or said something");
+  FUZZ_CHECK(status.ok(), "a known switch ended the run");
 
   // Everything but what the letter names stays as it was.
-  settings_copy expected = before;
+  print_options expected = before;
   uint16_t number = 0;
   switch (upper) {
     case 'D':
@@ -128,31 +117,26 @@ void check_switch(std::string_view token, print_options& options) {
       }
       break;
     case 'E':
-      if (reference_number(value, number)) expected.options.tab_width = number;
+      if (reference_number(value, number)) expected.tab_width = number;
       break;
-    case 'F': expected.options.fontname = value.substr(0, 39); break;
-    case 'K': expected.options.kill_formfeeds = 1; break;
-    case 'L': expected.options.portrait = 0; break;
+    case 'F': expected.fontname = value.substr(0, 39); break;
+    case 'K': expected.kill_formfeeds = true; break;
+    case 'L': expected.portrait = false; break;
     case 'M': expected.message = value.substr(0, 253); break;
     case 'N': expected.docnum_text = value.substr(0, 39); break;
-    case 'Q': expected.options.quick_mode = 1; break;
+    case 'Q': expected.quick_mode = true; break;
     case 'S':
-      if (reference_number(value, number)) expected.options.fontsize = number;
+      if (reference_number(value, number)) expected.fontsize = number;
       break;
     case 'T':
-      expected.title = 1;
+      expected.title = true;
       expected.title_text = value.substr(0, 39);
       break;
-    case 'V': expected.verbose = 1; break;
-    case 'W': expected.options.wrap_mode = 1; break;
+    case 'V': expected.verbose = true; break;
+    case 'W': expected.wrap_lines = true; break;
   }
-  FUZZ_CHECK(same_options(expected.options, after.options), "a switch set the wrong option");
-  FUZZ_CHECK(expected.outfn == after.outfn, "a switch set the wrong output name");
-  FUZZ_CHECK(expected.title_text == after.title_text && expected.title == after.title,
-             "a switch set the wrong title");
-  FUZZ_CHECK(expected.docnum_text == after.docnum_text, "a switch set the wrong document number");
-  FUZZ_CHECK(expected.message == after.message, "a switch set the wrong message");
-  FUZZ_CHECK(expected.verbose == after.verbose, "a switch set the wrong verbose flag");
+  FUZZ_CHECK(same_options(expected, options), "a switch set the wrong setting");
+  return status;
 }
 
 }  // namespace
@@ -160,8 +144,6 @@ void check_switch(std::string_view token, print_options& options) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   print_options options;
-  set_default_options(options);
-  title_text.clear();
 
   const std::string value = provider.ConsumeRemainingBytesAsString();
   const std::vector<std::string> tokens = split_environ_switches(value);
@@ -175,31 +157,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(got.has_value() == reference_number(value, expected) && (!got || *got == expected),
              "a number read differently from the rules");
 
-  // The whole value as one command-line token, then each ZVLCMD token, as the
-  // driver applies them; the run ends at the first unknown letter.
+  // The whole value as one command-line token, then each ZVLCMD token; an
+  // unknown letter changes nothing, so the later tokens are checked too.
   std::vector<std::string> applied = {value};
   applied.insert(applied.end(), tokens.begin(), tokens.end());
   for (const std::string& token : applied) {
     check_switch(token, options);
-    if (options.fontname.size() > 39 || title_text.size() > 39 || docnum_text.size() > 39 ||
-        message.size() > 253) {
+    if (options.fontname.size() > 39 || options.title_text.size() > 39 ||
+        options.docnum_text.size() > 39 || options.message.size() > 253) {
       FUZZ_CHECK(false, "a text setting outgrew its capacity");
     }
   }
 
-  // The environment path: process_environ_options reads ZVLCMD itself. The
-  // value cannot carry a NUL through the environment.
-  std::string env_value = value.substr(0, value.find('\0'));
-  setenv("ZVLCMD", env_value.c_str(), 1);
-  set_default_options(options);
-  std::string said;
-  standard_output().capture(&said);
-  try {
-    process_environ_options(options);
-    FUZZ_CHECK(environ_str && *environ_str == env_value, "ZVLCMD was not recorded");
-  } catch (const run_ended& ended) {
-    FUZZ_CHECK(ended.status == 255 && said.starts_with("Switch -"), "ZVLCMD ended the run wrongly");
+  // The ZVLCMD value as a whole: its tokens in order, up to the first that fails.
+  print_options by_token;
+  run_status first_failure;
+  for (const std::string& token : tokens) {
+    first_failure = check_switch(token, by_token);
+    if (!first_failure.ok()) break;
   }
-  standard_output().flush();
+  print_options from_environ;
+  const run_status status = process_environ_options(value, from_environ);
+  FUZZ_CHECK(status.exit_status() == first_failure.exit_status() &&
+                 status.message() == first_failure.message(),
+             "ZVLCMD ended the run otherwise than its first bad token");
+  FUZZ_CHECK(same_options(from_environ, by_token), "ZVLCMD set other values than its tokens");
   return 0;
 }

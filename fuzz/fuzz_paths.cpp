@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "job/run_end.h"
-#include "job/settings.h"
+#include "settings/status.h"
+#include "settings/settings.h"
 #include "platform/dos_dir.h"
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
@@ -130,15 +130,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "an absolute path became relative, or the reverse");
     }
 
-    // Expanding a file argument: every entry a file that matches.
+    // Expanding a file argument: every entry a file that matches, or a
+    // failure that adds nothing. The search itself writes nothing.
     std::string wildpath = path;
-    file_list.clear();
+    std::vector<file_entry> list(1);  // entries are appended after this one
     std::string said;
     standard_output().capture(&said);
-    try {
-      size_t added = add_files_to_list(wildpath, 0);
-      FUZZ_CHECK(added >= 1 && file_list.size() == added, "entries miscounted");
-      for (const file_entry& entry : file_list) {
+    const run_status status = add_files_to_list(wildpath, list);
+    standard_output().flush();
+    standard_output().capture(nullptr);
+    FUZZ_CHECK(said.empty(), "the search wrote something itself");
+    FUZZ_CHECK(!list.empty() && list[0].filename.empty() && list[0].path.empty(),
+               "the search changed an entry already in the list");
+    if (status.ok()) {
+      FUZZ_CHECK(status.message().empty(), "a search that found files has a message");
+      FUZZ_CHECK(list.size() >= 2, "a search that found nothing did not fail");
+      for (size_t i = 1; i < list.size(); ++i) {
+        const file_entry& entry = list[i];
         FUZZ_CHECK(entry.path.starts_with("C:\\") && entry.path.ends_with("\\"),
                    "an entry's directory is not absolute on C:");
         // Outside the harness's own tree (other programs' files in /tmp, say)
@@ -154,16 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (last.size() >= 2 && last[1] == ':' && cut == std::string_view::npos) last.remove_prefix(2);
         FUZZ_CHECK(wildcard_match(last, entry.filename), "an entry does not match its argument");
       }
-    } catch (const run_ended& ended) {
-      FUZZ_CHECK(ended.status == 255, "a failed search ended with the wrong status");
-      std::string expected;
-      for (char c : "\nNo files found in path " + wildpath + "\n") {
-        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-      }
-      FUZZ_CHECK(said == expected,
+    } else {
+      FUZZ_CHECK(status.exit_status() == 255, "a failed search ended with the wrong status");
+      FUZZ_CHECK(status.message() == "\nNo files found in path " + wildpath + "\n",
                  "a failed search said the wrong thing");
+      FUZZ_CHECK(list.size() == 1, "a failed search added entries");
     }
-    standard_output().flush();
   }
   return 0;
 }

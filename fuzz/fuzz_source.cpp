@@ -13,8 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "job/options.h"
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "platform/text_stream.h"
 #include "source/directives.h"
 #include "source/statistics.h"
@@ -129,12 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text_input in;
       open(in);
       print_options opt;
-      set_default_options(opt);
       opt.portrait = portrait;
-      count_words_lines(in, opt);
-      FUZZ_CHECK(opt.word_count == words, "wrong word count");
-      FUZZ_CHECK(opt.line_count == lines, "wrong line count");
-      FUZZ_CHECK(opt.page_count >= 1, "no page counted");
+      const text_counts counts = count_words_lines(in, opt);
+      FUZZ_CHECK(counts.word_count == words, "wrong word count");
+      FUZZ_CHECK(counts.line_count == lines, "wrong line count");
+      FUZZ_CHECK(counts.page_count >= 1, "no page counted");
       FUZZ_CHECK(read_all(in) == text, "the statistics pass did not rewind its stream");
     }
   }

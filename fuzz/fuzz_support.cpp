@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "postscript/geometry.h"
+#include "layout/geometry.h"
 
 // The bytes a text input delivers for a file's raw bytes: everything from the
 // first 0x1A on is gone, and carriage return + line feed is one line feed.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/settings.h"
+#include "settings/settings.h"
 
 // Stops the fuzzer with the reason; libFuzzer saves the input that did it.
 #define FUZZ_CHECK(condition, what)                                              \

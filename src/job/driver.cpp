@@ -1,22 +1,31 @@
 // Job driver.
+//
+// The run's order: ZVLCMD, then the command line (switches applied where they
+// stand, file arguments expanded into the file list), the range checks, the
+// output opened, then one job per file. Every failure the lower layers report
+// comes back here as a run_status, and the run ends in one place: end_run
+// writes the message to the message stream and unwinds to run_zorvel, which
+// gives the status.
 #include "job/driver.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "job/options.h"
-#include "job/run_end.h"
-#include "job/settings.h"
 #include "job/usage.h"
+#include "layout/geometry.h"
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
-#include "postscript/geometry.h"
 #include "postscript/prolog.h"
+#include "settings/options.h"
+#include "settings/settings.h"
+#include "settings/status.h"
 #include "source/directives.h"
 #include "source/file_list.h"
 #include "source/statistics.h"
@@ -25,6 +34,28 @@ namespace {
 
 // Widest tab stop distance the blank string serves.
 constexpr unsigned max_tab_width = 39;
+
+// Unwinds a run that has ended to run_zorvel, which returns the status.
+struct run_ended {
+  int status;
+};
+
+// What the environment gives a run, read once at its start.
+struct run_environment {
+  std::optional<std::string> zvlcmd;  // switches before the command line's
+  std::string titlebox_path;          // ZVLTITLE, else the default artwork path
+  std::string login;                  // LOGNAME, or " " when it is not set
+};
+
+run_environment read_environment() {
+  run_environment env;
+  if (const char* value = std::getenv("ZVLCMD")) env.zvlcmd = value;
+  const char* artwork = std::getenv("ZVLTITLE");
+  env.titlebox_path = artwork ? artwork : default_tb_path;
+  const char* login = std::getenv("LOGNAME");
+  env.login = login ? login : " ";
+  return env;
+}
 
 void progress(std::string_view text) {
   text_output& err = standard_error();
@@ -74,149 +105,183 @@ std::optional<file_identity> output_file_identity(const std::string& name) {
   return file_identity{st.st_dev, st.st_ino};
 }
 
-// Values the switches accept but the job cannot be written with end the run
-// before the output is opened.
-void check_ranges(const print_options& options) {
+// Values the switches accept but the job cannot be written with.
+run_status check_ranges(const print_options& options) {
   if (options.tab_width < 1 || options.tab_width > max_tab_width) {
-    end_run(status_failure,
-            "Tab width " + std::to_string(options.tab_width) + " out of range (1-39)\n");
+    return run_status::failure(status_failure, "Tab width " + std::to_string(options.tab_width) +
+                                                   " out of range (1-39)\n");
   }
-  unsigned highest = frame_for(options).top - 1u;
+  const unsigned highest = frame_for(options).top - 1u;
   if (options.fontsize < 1 || options.fontsize > highest) {
-    end_run(status_failure, "Font size " + std::to_string(options.fontsize) +
-                                " out of range (1-" + std::to_string(highest) + ")\n");
+    return run_status::failure(status_failure, "Font size " + std::to_string(options.fontsize) +
+                                                   " out of range (1-" + std::to_string(highest) +
+                                                   ")\n");
   }
+  return {};
 }
 
-[[noreturn]] void end_on_write_failure() {
-  end_run(status_output_failure,
-          "Can't write output device " + (outfn.empty() ? std::string("stdout") : outfn) + "\n");
-}
-
-// The argument scan: switches are applied where they stand, file arguments
-// expanded; "|", "<" or ">" ends the scan. Gives the number of entries.
-size_t scan_arguments(int argc, char** argv, print_options& options) {
-  size_t index = 0;
-  bool only_files = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    char first = argument.empty() ? '\0' : argument[0];
-    if (!only_files) {
-      if (first == '|' || first == '<' || first == '>') break;
-      if (argument == "--") {
-        only_files = true;
-        continue;
-      }
-      if (argument == "--help") {
-        print_usage();
-        throw run_ended{status_ok};
-      }
-      if (argument == "--version") {
-        print_version();
-        throw run_ended{status_ok};
-      }
-      if (first == '-' || first == '/') {
-        process_cmdline_option(argument, options);
-        continue;
-      }
+// One run of the program, from its arguments to its last job.
+class run {
+ public:
+  int execute(int argc, char** argv) {
+    if (argc <= 1) {
+      print_usage();
+      return status_ok;
     }
-    size_t added = add_files_to_list(argument, index);
-    if (added == 0) end_run(status_failure, "Can't find any files in path " + argument + "\n");
-    index += added;
-  }
-  return index;
-}
+    const run_environment env = read_environment();
+    if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));
+    scan_arguments(argc, argv);
+    check(check_ranges(options_));
+    const std::string blank = make_blank(options_);
+    const page_frame& frame = frame_for(options_);
 
-// Prints one source file as one job.
-void print_file(size_t number, print_options& options, text_output& out,
-                const std::string& blank, const std::optional<file_identity>& output) {
-  const file_entry& entry = file_list[number];
-  std::string file_path = entry.path + entry.filename;
-  to_upper_ascii(file_path);
-  if (verbose) progress("Preparing " + file_path + "\n");
-  if (!title) assign_capped(title_text, entry.filename, title_text_capacity);
-
-  text_input in;
-  if (!in.open(host_path_of_entry(entry))) {
-    end_run(status_failure, "\nCould not open source file " + file_path + "\n");
-  }
-  struct stat st;
-  if (output && in.stat(st) &&
-      st.st_dev == output->device && st.st_ino == output->inode) {
-    // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
-    // printed as it stood before its own job, which would otherwise read
-    // itself back without end.
-    in.read_no_further_than(static_cast<uint64_t>(st.st_size));
-  }
-  search_for_tokens(in, title_text, message, docnum_text);
-  if (!options.quick_mode) {
-    count_words_lines(in, options);
-    if (verbose) {
-      progress("---Words: " + std::to_string(options.word_count) + "   Lines " +
-               std::to_string(options.line_count) + "   Pages " +
-               std::to_string(options.page_count) + "  ");
+    text_output named_output;
+    text_output* out = &standard_output();
+    bool opened = true;
+    if (options_.outfn.empty()) {
+      // The jobs go to standard output: nothing else may.
+      messages_to_standard_error_ = true;
+    } else {
+      out = &named_output;
+      opened = open_named_output(named_output, options_.outfn);
     }
-  }
-  if (verbose) progress("...Printing\n");
-  send_ps_header(options, out, message, number, file_path, title_text, docnum_text);
-  send_ps_body(in, out, options, blank);
+    const std::optional<file_identity> output =
+        opened ? output_file_identity(options_.outfn) : std::nullopt;
+    // Looked up once the output exists, which may itself be the artwork.
+    const title_artwork artwork = resolve_title_artwork(env.titlebox_path);
 
-  // Every job reaches the output before the next begins.
-  if (!out.flush()) end_on_write_failure();
-  if (in.failed()) end_run(status_failure, "\nCould not read source file " + file_path + "\n");
-}
+    // The title-block texts carry from file to file: a directive's value holds
+    // for the files after it too.
+    title_block_texts texts;
+    texts.title_text = options_.title_text;
+    texts.docnum_text = options_.docnum_text;
+    texts.message = options_.message;
+    texts.login = env.login;
+    for (const file_entry& entry : files_) {
+      if (!opened) {
+        end_run(status_output_failure, "Can't open output device " + options_.outfn + "\n");
+      }
+      print_file(entry, frame, blank, artwork, output, texts, *out);
+    }
 
-int run(int argc, char** argv) {
-  if (argc <= 1) {
-    print_usage();
+    if (opened && !out->flush()) end_on_write_failure();
+    if (out == &named_output && !named_output.close()) end_on_write_failure();
+    if (options_.verbose) progress("Printing complete\n");
     return status_ok;
   }
-  // A run starts from nothing, also when it is not the process's first.
-  file_list.clear();
-  title_text.clear();
-  send_messages_to_standard_error(false);
-  print_options options;
-  set_default_options(options);
-  const char* artwork = std::getenv("ZVLTITLE");
-  titlebox_path = artwork ? artwork : default_tb_path;
-  titlebox_host = {};
-  process_environ_options(options);
 
-  size_t entries = scan_arguments(argc, argv, options);
-  check_ranges(options);
-  const std::string blank = make_blank(options);
-
-  text_output named_output;
-  text_output* out = &standard_output();
-  bool opened = true;
-  if (outfn.empty()) {
-    send_messages_to_standard_error();
-  } else {
-    out = &named_output;
-    opened = open_named_output(named_output, outfn);
+ private:
+  // Where messages go: standard output, or standard error once the jobs go
+  // to standard output, so that the PostScript stream stays clean.
+  text_output& message_stream() {
+    return messages_to_standard_error_ ? standard_error() : standard_output();
   }
 
-  const std::optional<file_identity> output =
-      opened ? output_file_identity(outfn) : std::nullopt;
-  // Looked up once the output exists, which may itself be the artwork.
-  titlebox_host = {true, titlebox_path, host_path_of(titlebox_path)};
-  for (size_t number = 0; number < entries; ++number) {
-    if (!opened) end_run(status_output_failure, "Can't open output device " + outfn + "\n");
-    print_file(number, options, *out, blank, output);
+  [[noreturn]] void end_run(int status, std::string_view text) {
+    text_output& out = message_stream();
+    out.write(text);
+    out.flush();
+    throw run_ended{status};
   }
 
-  if (opened && !out->flush()) end_on_write_failure();
-  if (out == &named_output && !named_output.close()) end_on_write_failure();
-  if (verbose) progress("Printing complete\n");
-  return status_ok;
-}
+  void check(const run_status& status) {
+    if (!status.ok()) end_run(status.exit_status(), status.message());
+  }
+
+  [[noreturn]] void end_on_write_failure() {
+    end_run(status_output_failure,
+            "Can't write output device " +
+                (options_.outfn.empty() ? std::string("stdout") : options_.outfn) + "\n");
+  }
+
+  // The argument scan: switches are applied where they stand, file arguments
+  // expanded; "|", "<" or ">" ends the scan.
+  void scan_arguments(int argc, char** argv) {
+    bool only_files = false;
+    for (int i = 1; i < argc; ++i) {
+      std::string argument = argv[i];
+      const char first = argument.empty() ? '\0' : argument[0];
+      if (!only_files) {
+        if (first == '|' || first == '<' || first == '>') break;
+        if (argument == "--") {
+          only_files = true;
+          continue;
+        }
+        if (argument == "--help") {
+          print_usage();
+          throw run_ended{status_ok};
+        }
+        if (argument == "--version") {
+          print_version();
+          throw run_ended{status_ok};
+        }
+        if (first == '-' || first == '/') {
+          check(process_cmdline_option(argument, options_));
+          continue;
+        }
+      }
+      const size_t before = files_.size();
+      check(add_files_to_list(argument, files_));
+      if (files_.size() == before) {
+        end_run(status_failure, "Can't find any files in path " + argument + "\n");
+      }
+      if (options_.verbose) {
+        for (size_t i = before; i < files_.size(); ++i) {
+          progress("Found " + files_[i].path + files_[i].filename + "\n");
+        }
+      }
+    }
+  }
+
+  // Prints one source file as one job.
+  void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
+                  const title_artwork& artwork, const std::optional<file_identity>& output,
+                  title_block_texts& texts, text_output& out) {
+    texts.path = shown_path_of_entry(entry);
+    if (options_.verbose) progress("Preparing " + texts.path + "\n");
+    if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
+
+    text_input in;
+    if (!in.open(host_path_of_entry(entry))) {
+      end_run(status_failure, "\nCould not open source file " + texts.path + "\n");
+    }
+    struct stat st;
+    if (output && in.stat(st) && st.st_dev == output->device && st.st_ino == output->inode) {
+      // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
+      // printed as it stood before its own job, which would otherwise read
+      // itself back without end.
+      in.read_no_further_than(static_cast<uint64_t>(st.st_size));
+    }
+    search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
+    text_counts counts;
+    if (!options_.quick_mode) {
+      counts = count_words_lines(in, options_);
+      if (options_.verbose) {
+        progress("---Words: " + std::to_string(counts.word_count) + "   Lines " +
+                 std::to_string(counts.line_count) + "   Pages " +
+                 std::to_string(counts.page_count) + "  ");
+      }
+    }
+    if (options_.verbose) progress("...Printing\n");
+    send_ps_header(options_, frame, entry, counts, texts, artwork, out);
+    send_ps_body(in, out, options_, frame, blank);
+
+    // Every job reaches the output before the next begins.
+    if (!out.flush()) end_on_write_failure();
+    if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
+  }
+
+  print_options options_;
+  std::vector<file_entry> files_;
+  bool messages_to_standard_error_ = false;
+};
 
 }  // namespace
 
 int run_zorvel(int argc, char** argv) {
   int status;
   try {
-    status = run(argc, argv);
+    status = run().execute(argc, argv);
   } catch (const run_ended& ended) {
     status = ended.status;
   }

@@ -1,12 +1,15 @@
 // The usage screen and the version line.
 #include "job/usage.h"
 
+#include <string>
+
 #include "platform/text_stream.h"
+#include "settings/settings.h"
 
 namespace {
 
 constexpr const char* usage_text =
-    "ZORVEL version 2.2 \n"
+    "ZORVEL version " ZORVEL_VERSION " \n"
     "Prints text files on PostScript printers, one job per file.\n"
     "Usage: zorvel [switches] filename(s)\n"
     "       -Dx     Select line printer LPTx (default=1)\n"
@@ -26,4 +29,6 @@ constexpr const char* usage_text =
 
 void print_usage() { standard_output().write(usage_text); }
 
-void print_version() { standard_output().write("ZORVEL version 2.2\n"); }
+void print_version() {
+  standard_output().write(std::string("ZORVEL version ") + program_version + "\n");
+}

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "job/settings.h"
+#include "settings/settings.h"
 
 // The frame values of one orientation, in points.
 struct page_frame {
@@ -20,14 +20,10 @@ constexpr page_frame landscape_frame{42, 540, 75};
 // Line step as a multiple of the font size.
 constexpr double line_step_factor = 1.05;
 
-// The geometry of the job being written, set by each prolog.
-extern uint16_t left_margin;
-extern uint16_t top;
-extern uint16_t bottom;
-
-const page_frame& frame_for(const print_options& options);
-// Sets left_margin, top and bottom for the options' orientation.
-void set_page_geometry(const print_options& options);
+// The frame of the options' orientation.
+inline const page_frame& frame_for(const print_options& options) {
+  return options.portrait ? portrait_frame : landscape_frame;
+}
 
 // Steps the baseline down the page line by line, in single precision as the
 // printed job does, and says where pages break.
@@ -43,23 +39,11 @@ class page_breaker {
   // so that this line end starts a new page.
   bool line_end() {
     current_y_ = static_cast<float>(static_cast<double>(current_y_) - step_);
-    if (current_y_ > bottom_) {
-      crlf_flag_ = false;
-      return false;
-    }
+    if (current_y_ > bottom_) return false;
     current_y_ = first_baseline_;
-    crlf_flag_ = true;
     return true;
   }
 
-  // A form feed (not dropped by -K) after the byte `previous` (-1 for none):
-  // true when it starts a new page, false when it is absorbed because the
-  // line end just before it has already started one.
-  bool form_feed(int previous) {
-    if ((previous == '\n' || previous == '\r') && crlf_flag_) return false;
-    current_y_ = first_baseline_;
-    return true;
-  }
 
   float current_y() const { return current_y_; }
 
@@ -68,5 +52,4 @@ class page_breaker {
   double step_;
   uint16_t bottom_;
   float current_y_;
-  bool crlf_flag_ = false;  // the most recent line end started a page
 };

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "postscript/geometry.h"
+#include "layout/geometry.h"
 
 class page_lines {
  public:

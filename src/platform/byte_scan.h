@@ -11,8 +11,9 @@
 #define ZORVEL_SSE2_SCAN 1
 #endif
 
-// How many bytes one scan step looks at.
+// How many bytes one scan step looks at; mask64 looks at four steps.
 constexpr unsigned scan_width = 16;
+constexpr unsigned scan_width64 = 4 * scan_width;
 
 // The set of the bytes given as template arguments.
 template <char... members>
@@ -31,5 +32,13 @@ struct byte_set {
     for (unsigned i = 0; i < scan_width; ++i) bits |= uint32_t{contains(p[i])} << i;
     return bits;
 #endif
+  }
+
+  // Bit i is set when p[i] is a member, for i from 0 to 63. All sixty-four
+  // bytes must be readable.
+  static uint64_t mask64(const char* p) {
+    return uint64_t{mask(p)} | uint64_t{mask(p + scan_width)} << scan_width |
+           uint64_t{mask(p + 2 * scan_width)} << (2 * scan_width) |
+           uint64_t{mask(p + 3 * scan_width)} << (3 * scan_width);
   }
 };

@@ -43,7 +43,9 @@ bool describe_file(const std::string& dir, const std::string& name, dos_match& m
   m.name = name;
   m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
   m.size = static_cast<uint64_t>(st.st_size);
-  dos_time_date(st.st_mtime, m.wr_time, m.wr_date);
+  const dos_date_time written = dos_time_date(st.st_mtime);
+  m.wr_time = written.time;
+  m.wr_date = written.date;
   return true;
 }
 
@@ -56,7 +58,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
          glob_match(pattern.substr(0, pattern.size() - 2), name);
 }
 
-void dos_time_date(time_t moment, uint16_t& time, uint16_t& date) {
+dos_date_time dos_time_date(time_t moment) {
   struct tm t {};
   bool known = localtime_r(&moment, &t) != nullptr;
   if (!known ? moment < 0 : t.tm_year < 80) {
@@ -72,8 +74,22 @@ void dos_time_date(time_t moment, uint16_t& time, uint16_t& date) {
     t.tm_min = 59;
     t.tm_sec = 58;
   }
-  time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-  date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+  dos_date_time words;
+  words.time = static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+  words.date = static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+  return words;
+}
+
+dos_stamp unpack_dos_stamp(dos_date_time words) {
+  dos_stamp s;
+  s.year = static_cast<uint8_t>((words.date >> 9) + 80);
+  if (s.year > 99) s.year -= 100;
+  s.month = (words.date >> 5) & 15;
+  s.day = words.date & 31;
+  s.hour = words.time >> 11;
+  s.min = (words.time >> 5) & 63;
+  s.sec = (words.time & 31) * 2;
+  return s;
 }
 
 bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data) {
@@ -116,13 +132,11 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
 
 bool dos_find_next(dos_find_data& data) {
   if (data.next >= data.found.size()) return false;
-  static_cast<dos_match&>(data) = data.found[data.next++];
+  ++data.next;
   return true;
 }
 
 unsigned dos_get_drive() { return dos_drive_c; }
-
-unsigned dos_set_drive(unsigned) { return 1; }
 
 std::string dos_current_directory() {
   std::string cwd;

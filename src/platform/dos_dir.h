@@ -23,11 +23,13 @@ struct dos_match {
   uint64_t size = 0;
 };
 
-// The match record with the search's own state.
-struct dos_find_data : dos_match {
+// A search: what it found and how far it has gone.
+struct dos_find_data {
   std::string host_dir;  // host directory the search looked in
   std::vector<dos_match> found;
-  size_t next = 0;
+  size_t next = 0;  // the entry after the current one
+  // The entry the last successful dos_find_first or dos_find_next gave.
+  const dos_match& match() const { return found[next - 1]; }
 };
 
 // Starts a search over `pattern` (drive, directory, last component with
@@ -40,8 +42,6 @@ bool dos_find_next(dos_find_data& data);
 
 // The current drive's number (1 for A:); always C: here.
 unsigned dos_get_drive();
-// Makes a drive current; only C: exists. Gives the number of drives.
-unsigned dos_set_drive(unsigned drive);
 // The current directory of the current drive: "C:\" and the working directory's
 // components joined by backslashes ("C:\home\ann"), or "C:\" at the root.
 std::string dos_current_directory();
@@ -57,6 +57,17 @@ dos_path_parts dos_split_path(std::string_view path);
 // of bytes, ? one byte; a pattern that ends in ".*" also matches names with no dot.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// The packed DOS time and date words of a moment, in local time, held to the
-// range DOS can show (1980-01-01 00:00:00 to 2107-12-31 23:59:58).
-void dos_time_date(time_t moment, uint16_t& time, uint16_t& date);
+// The packed DOS time and date words of a moment.
+struct dos_date_time {
+  uint16_t time = 0;
+  uint16_t date = 0;
+};
+// A moment in local time as DOS words, held to the range DOS can show
+// (1980-01-01 00:00:00 to 2107-12-31 23:59:58).
+dos_date_time dos_time_date(time_t moment);
+
+// The fields of packed DOS words; the year in two digits (80 for 1980).
+struct dos_stamp {
+  unsigned month, day, year, hour, min, sec;
+};
+dos_stamp unpack_dos_stamp(dos_date_time words);

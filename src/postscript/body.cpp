@@ -17,8 +17,8 @@
 
 #include "platform/byte_scan.h"
 #include "platform/text_stream.h"
-#include "postscript/geometry.h"
-#include "postscript/page_lines.h"
+#include "layout/geometry.h"
+#include "layout/page_lines.h"
 
 namespace {
 
@@ -57,13 +57,15 @@ constexpr size_t inline_tab_blanks = widest_per_byte;
 
 class body_writer {
  public:
-  body_writer(text_output& out, const print_options& options, const std::string& blank)
+  body_writer(text_output& out, const print_options& options, const page_frame& frame,
+              const std::string& blank)
       : out_(out),
+        left_margin_(frame.left_margin),
         kill_formfeeds_(options.kill_formfeeds),
         blank_(blank),
         tab_width_(options.tab_width),
-        pages_(page_frame{left_margin, top, bottom}, options.fontsize),
-        layout_(page_frame{left_margin, top, bottom}, options.fontsize) {
+        pages_(frame, options.fontsize),
+        layout_(frame, options.fontsize) {
     for (size_t column = 0; column < tab_blanks_at_.size(); ++column) {
       tab_blanks_at_[column] = static_cast<uint16_t>(tab_width_ - column % tab_width_);
     }
@@ -102,7 +104,7 @@ class body_writer {
 
  private:
   // How many bytes one step of the block loop looks at.
-  static constexpr size_t chunk_width = 4 * scan_width;
+  static constexpr size_t chunk_width = scan_width64;
   static constexpr size_t chunk_room = chunk_width * (widest_per_byte + 1) + chunk_width;
 
   struct state {
@@ -113,12 +115,7 @@ class body_writer {
 
   // Bit i set when chunk[i] is a special byte, for the first `width` bytes.
   static uint64_t chunk_specials(const char* chunk, size_t width) {
-    if (width == chunk_width) {
-      return uint64_t{special_bytes::mask(chunk)} |
-             uint64_t{special_bytes::mask(chunk + scan_width)} << scan_width |
-             uint64_t{special_bytes::mask(chunk + 2 * scan_width)} << (2 * scan_width) |
-             uint64_t{special_bytes::mask(chunk + 3 * scan_width)} << (3 * scan_width);
-    }
+    if (width == chunk_width) return special_bytes::mask64(chunk);
     uint64_t bits = 0;
     for (size_t i = 0; i < width; ++i) bits |= uint64_t{special_bytes::contains(chunk[i])} << i;
     return bits;
@@ -211,7 +208,7 @@ class body_writer {
     while (line_end_texts_.size() < line) {
       layout_.line_end();
       std::string text(show_line_end.view());
-      text += std::to_string(left_margin);
+      text += std::to_string(left_margin_);
       text += ' ';
       text += format_fixed2(layout_.current_y());
       text += moveto_end.view();
@@ -222,6 +219,7 @@ class body_writer {
   }
 
   text_output& out_;
+  const uint16_t left_margin_;
   const bool kill_formfeeds_;
   const std::string& blank_;
   const size_t tab_width_;
@@ -241,9 +239,9 @@ std::string make_blank(const print_options& options) {
 }
 
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
-                  const std::string& blank) {
+                  const page_frame& frame, const std::string& blank) {
   out.write_plain(opening.view());
-  body_writer writer(out, options, blank);
+  body_writer writer(out, options, frame, blank);
   for (std::string_view block = in.next_block(); !block.empty(); block = in.next_block()) {
     writer.write_block(block);
   }

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "job/settings.h"
+#include "layout/geometry.h"
+#include "settings/settings.h"
 
 class text_input;
 class text_output;
@@ -15,10 +16,10 @@ class text_output;
 constexpr char end_of_job = 0x04;
 
 // Streams the whole of `in` into `out` as the body of the job whose prolog
-// was just written, with tabs expanded to columns that `blank` (tab_width
-// blanks) provides.
+// was just written, with lines placed on `frame` and tabs expanded to columns
+// that `blank` (tab_width blanks) provides.
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
-                  const std::string& blank);
+                  const page_frame& frame, const std::string& blank);
 
 // The tab blank string: tab_width blanks.
 std::string make_blank(const print_options& options);

@@ -3,14 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/dos_dir.h"
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
-#include "postscript/geometry.h"
 #include "postscript/ps_text.h"
-#include "source/file_list.h"
 
 namespace {
 
@@ -85,13 +83,10 @@ void write_count(text_output& out, std::string_view head, uint64_t count, std::s
 }
 
 // Copies the title-artwork file, if it opens, in pieces as read.
-void copy_title_artwork(text_output& out) {
-  std::optional<std::string> host = titlebox_host.valid && titlebox_host.dos == titlebox_path
-                                         ? titlebox_host.host
-                                         : host_path_of(titlebox_path);
-  if (!host) return;
+void copy_title_artwork(const title_artwork& source, text_output& out) {
+  if (!source.host_path) return;
   text_input artwork;
-  if (!artwork.open(*host)) return;
+  if (!artwork.open(*source.host_path)) return;
   // A file is copied as it stood when opened: were it the output itself, the
   // copy would otherwise read back what it writes, without end.
   struct stat st;
@@ -121,41 +116,32 @@ void write_font_name(text_output& out, std::string_view name) {
 
 }  // namespace
 
-dos_stamp unpack_dos_stamp(uint16_t date, uint16_t time) {
-  dos_stamp s;
-  s.year = static_cast<uint8_t>((date >> 9) + 80);
-  if (s.year > 99) s.year -= 100;
-  s.month = (date >> 5) & 15;
-  s.day = date & 31;
-  s.hour = time >> 11;
-  s.min = (time >> 5) & 63;
-  s.sec = (time & 31) * 2;
-  return s;
+title_artwork resolve_title_artwork(std::string_view dos_path) {
+  return {std::string(dos_path), host_path_of(dos_path)};
 }
 
-void send_ps_header(const print_options& opt, text_output& out, const std::string& message,
-                    size_t index, const std::string& path, const std::string& title_text,
-                    const std::string& docnum_text) {
-  const file_entry& entry = file_list[index];
-  const bool portrait = opt.portrait != 0;
-  const bool counts = opt.quick_mode == 0;
+void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
+                    const text_counts& counts, const title_block_texts& texts,
+                    const title_artwork& artwork, text_output& out) {
+  const bool portrait = opt.portrait;
+  const bool show_counts = !opt.quick_mode;
   const item_positions& at = portrait ? portrait_items : landscape_items;
 
   out.write(fixed_procedures);
-  copy_title_artwork(out);
+  copy_title_artwork(artwork, out);
 
   out.write("/titleblock { 0 setgray 1 setlinewidth ");
   out.write(portrait ? portrait_block_lines : landscape_block_lines);
   out.write("/Helvetica findfont 10 scalefont setfont\n");
 
-  write_item(out, at.file_x, at.file_y, "FILE: ", path);
+  write_item(out, at.file_x, at.file_y, "FILE: ", texts.path);
   out.put(' ');
   write_moveto(out, at.page_x, at.page_y);
   out.write("(Page ) show  cpage str cvs show");
-  if (counts) write_count(out, "( of ", opt.page_count, ") show");
+  if (show_counts) write_count(out, "( of ", counts.page_count, ") show");
   out.put('\n');
 
-  dos_stamp s = unpack_dos_stamp(entry.date, entry.time);
+  const dos_stamp s = unpack_dos_stamp({entry.time, entry.date});
   write_moveto(out, at.date_x, at.date_y);
   out.write("(Date: ");
   out.write_uint(s.month);
@@ -170,28 +156,27 @@ void send_ps_header(const print_options& opt, text_output& out, const std::strin
   out.put(':');
   out.write_uint2(s.sec);
   out.write(") show ");
-  if (counts && portrait) {
-    write_count(out, "224 48 moveto (Lines: ", opt.line_count, ") show ");
-    write_count(out, "224 63 moveto (Words: ", opt.word_count, ") show ");
+  if (show_counts && portrait) {
+    write_count(out, "224 48 moveto (Lines: ", counts.line_count, ") show ");
+    write_count(out, "224 63 moveto (Words: ", counts.word_count, ") show ");
     write_count(out, "224 78 moveto (Chars: ", entry.size, ") show\n");
-  } else if (counts) {
-    write_count(out, "193 49 moveto (Lines: ", opt.line_count, ") show ");
-    write_count(out, "193 62 moveto (Words: ", opt.word_count, ") show\n");
+  } else if (show_counts) {
+    write_count(out, "193 49 moveto (Lines: ", counts.line_count, ") show ");
+    write_count(out, "193 62 moveto (Words: ", counts.word_count, ") show\n");
   }
 
-  const char* login = std::getenv("LOGNAME");
-  write_item(out, at.doc_x, at.doc_y, "Doc #: ", docnum_text);
+  write_item(out, at.doc_x, at.doc_y, "Doc #: ", texts.docnum_text);
   out.put(' ');
-  write_item(out, at.login_x, at.login_y, "Logname: ", login ? login : " ");
+  write_item(out, at.login_x, at.login_y, "Logname: ", texts.login);
   out.put(' ');
   write_moveto(out, at.size_x, at.size_y);
   write_count(out, "(Size: ", entry.size, ") show\n");
-  write_item(out, at.message_x, at.message_y, "", message);
+  write_item(out, at.message_x, at.message_y, "", texts.message);
   out.put('\n');
 
   out.write("/Helvetica findfont 18 scalefont setfont ");
   out.write(portrait ? "381 51 moveto (" : "550 53 moveto (");
-  write_ps_string_text(out, title_text);
+  write_ps_string_text(out, texts.title_text);
   out.write(") center show\n} def\n");
 
   out.write("/Pagesetup { ");
@@ -200,7 +185,6 @@ void send_ps_header(const print_options& opt, text_output& out, const std::strin
   out.write(" findfont ");
   out.write_uint(opt.fontsize);
   out.write(" scalefont setfont ");
-  set_page_geometry(opt);
-  write_moveto(out, left_margin, static_cast<uint16_t>(top - opt.fontsize));
+  write_moveto(out, frame.left_margin, static_cast<uint16_t>(frame.top - opt.fontsize));
   out.write("} def\n");
 }

@@ -1,22 +1,40 @@
 // Document prolog and title block: the first part of every job, with the
 // drawing procedures, the user's title artwork, and the two procedures made
 // for this file (titleblock with its path, date, counts and texts, and
-// Pagesetup, which starts every page). Sets the page geometry for the body.
+// Pagesetup, which starts every page).
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "job/settings.h"
+#include "layout/geometry.h"
+#include "settings/settings.h"
+#include "source/file_list.h"
+#include "source/statistics.h"
 
 class text_output;
 
-void send_ps_header(const print_options& opt, text_output& out, const std::string& message,
-                    size_t index, const std::string& path, const std::string& title_text,
-                    const std::string& docnum_text);
-
-// The date and time items of the title block, from packed DOS words.
-struct dos_stamp {
-  unsigned month, day, year, hour, min, sec;
+// The texts one job's title block shows, after the file's directives.
+struct title_block_texts {
+  std::string path;         // FILE: the source's shown path
+  std::string title_text;   // the large title
+  std::string docnum_text;  // Doc #:
+  std::string message;      // the message line
+  std::string login;        // Logname: LOGNAME, or " " when it is not set
 };
-dos_stamp unpack_dos_stamp(uint16_t date, uint16_t time);
+
+// The title-artwork file of a run: the DOS path it was named by and the host
+// path that stands for it (none on another drive). It is opened anew for every
+// job, so a run looks its path up once.
+struct title_artwork {
+  std::string dos_path;
+  std::optional<std::string> host_path;
+};
+title_artwork resolve_title_artwork(std::string_view dos_path);
+
+// Writes the prolog of one job for `entry`, in the orientation and font of
+// `opt` on the page `frame`; the counts are shown unless opt.quick_mode.
+void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
+                    const text_counts& counts, const title_block_texts& texts,
+                    const title_artwork& artwork, text_output& out);

@@ -1,10 +1,7 @@
-// Print options: defaults, switches, ZVLCMD.
-#include "job/options.h"
+// Switches and ZVLCMD.
+#include "settings/options.h"
 
-#include <cstdlib>
 #include <string>
-
-#include "job/run_end.h"
 
 namespace {
 
@@ -18,24 +15,7 @@ void set_number(uint16_t& field, std::string_view value) {
 
 }  // namespace
 
-void set_default_options(print_options& options) {
-  options.portrait = 1;
-  options.wrap_mode = 0;
-  options.repeat_title = 0;
-  options.kill_formfeeds = 0;
-  options.quick_mode = 0;
-  options.fontsize = 10;
-  options.fontname = "Courier";
-  options.word_count = 0;
-  options.line_count = 0;
-  options.page_count = 0;
-  options.tab_width = 8;
-  outfn = "LPT1";
-  docnum_text = "n/a";
-  message = default_message;
-  verbose = 0;
-  title = 0;
-}
+void set_default_options(print_options& options) { options = print_options{}; }
 
 std::optional<uint16_t> read_switch_number(std::string_view value) {
   size_t i = 0;
@@ -50,18 +30,18 @@ std::optional<uint16_t> read_switch_number(std::string_view value) {
   return negative ? static_cast<uint16_t>(0u - n) : n;
 }
 
-void process_cmdline_option(std::string_view token, print_options& options) {
+run_status process_cmdline_option(std::string_view token, print_options& options) {
   char letter = token.size() >= 2 ? token[1] : '\0';
   std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
   switch (letter) {
     case 'D':
     case 'd':
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
-        outfn = std::string("LPT") + value[0];
+        options.outfn = std::string("LPT") + value[0];
       } else if (!value.empty() && value[0] == '-') {
-        outfn.clear();
+        options.outfn.clear();
       } else {
-        outfn = std::string(value);
+        options.outfn = std::string(value);
       }
       break;
     case 'E':
@@ -74,23 +54,23 @@ void process_cmdline_option(std::string_view token, print_options& options) {
       break;
     case 'K':
     case 'k':
-      options.kill_formfeeds = 1;
+      options.kill_formfeeds = true;
       break;
     case 'L':
     case 'l':
-      options.portrait = 0;
+      options.portrait = false;
       break;
     case 'M':
     case 'm':
-      assign_capped(message, value, message_capacity);
+      assign_capped(options.message, value, message_capacity);
       break;
     case 'N':
     case 'n':
-      assign_capped(docnum_text, value, docnum_text_capacity);
+      assign_capped(options.docnum_text, value, docnum_text_capacity);
       break;
     case 'Q':
     case 'q':
-      options.quick_mode = 1;
+      options.quick_mode = true;
       break;
     case 'S':
     case 's':
@@ -98,16 +78,16 @@ void process_cmdline_option(std::string_view token, print_options& options) {
       break;
     case 'T':
     case 't':
-      title = 1;
-      assign_capped(title_text, value, title_text_capacity);
+      options.title = true;
+      assign_capped(options.title_text, value, title_text_capacity);
       break;
     case 'V':
     case 'v':
-      verbose = 1;
+      options.verbose = true;
       break;
     case 'W':
     case 'w':
-      options.wrap_mode = 1;
+      options.wrap_lines = true;
       break;
     default: {
       std::string text = "Switch -";
@@ -115,9 +95,10 @@ void process_cmdline_option(std::string_view token, print_options& options) {
       text += " not recognized [";
       text += token;
       text += "]\n";
-      end_run(status_failure, text);
+      return run_status::failure(status_failure, text);
     }
   }
+  return {};
 }
 
 std::vector<std::string> split_environ_switches(std::string_view value) {
@@ -153,14 +134,9 @@ std::vector<std::string> split_environ_switches(std::string_view value) {
   return tokens;
 }
 
-void process_environ_options(print_options& options) {
-  const char* value = std::getenv("ZVLCMD");
-  if (value == nullptr) {
-    environ_str.reset();
-    return;
+run_status process_environ_options(std::string_view value, print_options& options) {
+  for (const std::string& token : split_environ_switches(value)) {
+    if (run_status status = process_cmdline_option(token, options); !status.ok()) return status;
   }
-  environ_str = value;
-  for (const std::string& token : split_environ_switches(*environ_str)) {
-    process_cmdline_option(token, options);
-  }
+  return {};
 }

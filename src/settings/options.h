@@ -1,27 +1,27 @@
-// Print options: defaults, the switches that change them, and the switches
-// held in the environment variable ZVLCMD.
+// Switches: the ones that change a run's settings, and the switches held in
+// the environment variable ZVLCMD.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <optional>
-#include <cstdint>
 
-#include "job/settings.h"
+#include "settings/settings.h"
+#include "settings/status.h"
 
-// The message line every title block shows unless -M or $MSG: replaces it.
-constexpr const char* default_message = "Printed with ZORVEL 2.2";
-
-// Gives every option and global setting its default.
+// Gives every setting its default.
 void set_default_options(print_options& options);
 
 // Applies one switch token: its first character is not looked at, the second
-// is the letter (any case), the rest is the value. An unknown letter ends the run.
-void process_cmdline_option(std::string_view token, print_options& options);
+// is the letter (any case), the rest is the value. An unknown letter is a
+// failure ("Switch -x not recognized [token]") that changes nothing.
+[[nodiscard]] run_status process_cmdline_option(std::string_view token, print_options& options);
 
-// Splits the value of ZVLCMD into switch tokens and applies each in turn.
-void process_environ_options(print_options& options);
+// Splits a value of ZVLCMD into switch tokens and applies each in turn, up to
+// the first that fails.
+[[nodiscard]] run_status process_environ_options(std::string_view value, print_options& options);
 
 // Splits a ZVLCMD value: blanks outside double quotes separate tokens, a
 // backslash inside quotes takes the next character literally, and a tab

@@ -1,27 +1,16 @@
-// Process-wide settings of a run: the options record and the few global
-// settings beside it. Only the job driver and the switch handling write them;
-// the title-block texts are also handed by reference to the directive scan.
+// A run's settings: one value, built by the argument scan (ZVLCMD, then the
+// command line) and passed by const reference to whatever reads it. Every field
+// has its default here. What one source file yields (its counts, its title-block
+// texts after directives) is not kept here but handed from step to step.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
-// The run's options, owned by the driver and passed by reference.
-struct print_options {
-  uint8_t portrait;        // 1: portrait page, 0: landscape (-L)
-  uint8_t wrap_mode;       // set by -W; nothing consults it
-  uint8_t repeat_title;    // nothing sets or consults it
-  uint8_t kill_formfeeds;  // 1: form feeds in a source start no page (-K)
-  uint8_t quick_mode;      // 1: no statistics pass, no counts in the title block (-Q)
-  uint16_t fontsize;       // body font size in points (-S)
-  std::string fontname;    // PostScript name of the body font (-F)
-  uint32_t word_count;     // counts of the current source, from the statistics pass
-  uint32_t line_count;
-  uint32_t page_count;
-  uint16_t tab_width;      // distance between tab stops, in columns (-E)
-};
+// The program's version, from the project's build description.
+constexpr const char* program_version = ZORVEL_VERSION;
 
 // Longest texts the settings hold; longer values are cut to these lengths.
 constexpr size_t title_text_capacity = 39;
@@ -29,32 +18,41 @@ constexpr size_t docnum_text_capacity = 39;
 constexpr size_t fontname_capacity = 39;
 constexpr size_t message_capacity = 253;
 
-// Output device or file; empty means standard output (-D).
-extern std::string outfn;
-// Large title of the title block (-T, each file's name, $TITLE:).
-extern std::string title_text;
-// 1 once -T was given: the driver then keeps title_text for every file.
-extern uint8_t title;
-// Document number of the title block (-N, $DOCNUM:).
-extern std::string docnum_text;
-// Message line of the title block (-M, $MSG:).
-extern std::string message;
-// 1: progress lines on standard error (-V).
-extern uint8_t verbose;
-// The value of ZVLCMD; none when the variable is not set.
-extern std::optional<std::string> environ_str;
-// Path of the title-artwork file: ZVLTITLE when set, else default_tb_path.
-extern std::string titlebox_path;
+// The message line every title block shows unless -M or $MSG: replaces it.
+constexpr const char* default_message = "Printed with ZORVEL " ZORVEL_VERSION;
+// The title-artwork file when ZVLTITLE is not set.
 constexpr const char* default_tb_path = "c:\\titlebox.ps";
-// The host path of the title-artwork file, looked up once a run: `host` is
-// what `dos` stood for (none on another drive). A job whose titlebox_path is
-// still `dos` opens `host` anew instead of searching directories again.
-struct resolved_titlebox {
-  bool valid = false;
-  std::string dos;
-  std::optional<std::string> host;
+
+struct print_options {
+  // Portrait page; false for landscape (-L).
+  bool portrait = true;
+  // Long lines wrap at the frame (-W).
+  bool wrap_lines = false;
+  // Form feeds in a source start no page (-K).
+  bool kill_formfeeds = false;
+  // No statistics pass and no counts in the title block (-Q).
+  bool quick_mode = false;
+  // Body font size in points (-S).
+  uint16_t fontsize = 10;
+  // PostScript name of the body font (-F).
+  std::string fontname = "Courier";
+  // Distance between tab stops, in columns (-E).
+  uint16_t tab_width = 8;
+  // Output device or file; empty means standard output (-D).
+  std::string outfn = "LPT1";
+  // Large title of the title block (-T); each file's name unless title is set.
+  std::string title_text;
+  // -T was given: title_text is kept for every file.
+  bool title = false;
+  // Document number of the title block (-N).
+  std::string docnum_text = "n/a";
+  // Message line of the title block (-M).
+  std::string message = default_message;
+  // Progress lines on standard error (-V).
+  bool verbose = false;
 };
-extern resolved_titlebox titlebox_host;
 
 // Replaces `target` by `value` cut to `capacity` bytes.
-void assign_capped(std::string& target, std::string_view value, size_t capacity);
+inline void assign_capped(std::string& target, std::string_view value, size_t capacity) {
+  target.assign(value.substr(0, capacity));
+}

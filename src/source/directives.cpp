@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "platform/text_stream.h"
 
 namespace {

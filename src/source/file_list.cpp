@@ -3,13 +3,8 @@
 
 #include <algorithm>
 
-#include "job/run_end.h"
-#include "job/settings.h"
 #include "platform/dos_dir.h"
 #include "platform/host_path.h"
-#include "platform/text_stream.h"
-
-std::vector<file_entry> file_list;
 
 namespace {
 
@@ -22,17 +17,9 @@ constexpr unsigned search_attributes = dos_attr_read_only | dos_attr_hidden;
 std::string directory_string(const std::string& wildpath) {
   dos_path_parts parts = dos_split_path(wildpath);
   to_upper_ascii(parts.drive);
-  const char current_letter = static_cast<char>('@' + dos_get_drive());
-  std::string fullpath;
-  if (!parts.drive.empty() && parts.drive[0] != current_letter) {
-    unsigned previous = dos_get_drive();
-    dos_set_drive(static_cast<unsigned>(parts.drive[0] - '@'));
-    fullpath = dos_current_directory();
-    dos_set_drive(previous);
-  } else {
-    parts.drive = std::string(1, current_letter) + ":";
-    fullpath = dos_current_directory();
-  }
+  // Only the current drive exists: a search on any other has failed already.
+  parts.drive = std::string(1, static_cast<char>('@' + dos_get_drive())) + ":";
+  std::string fullpath = dos_current_directory();
   if (!fullpath.empty() && fullpath.back() == '\\') fullpath.pop_back();
 
   if (!parts.dir.empty() && parts.dir[0] == '\\') return parts.drive + parts.dir;
@@ -57,38 +44,36 @@ std::string directory_string(const std::string& wildpath) {
 
 }  // namespace
 
-size_t add_files_to_list(std::string& wildpath, size_t index) {
+run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& list) {
   std::replace(wildpath.begin(), wildpath.end(), '/', '\\');
   dos_find_data found;
   if (!dos_find_first(wildpath, search_attributes, found)) {
-    end_run(status_failure, "\nNo files found in path " + wildpath + "\n");
+    return run_status::failure(status_failure, "\nNo files found in path " + wildpath + "\n");
   }
   const std::string directory = directory_string(wildpath);
-  size_t count = 0;
+  bool first = true;
   do {
-    if (file_list.size() < index + 1) file_list.resize(index + 1);
-    file_entry& entry = file_list[index];
+    const dos_match& match = found.match();
+    file_entry& entry = list.emplace_back();
     entry.path = directory;
-    if (count == 0) to_upper_ascii(entry.path);
-    entry.filename = found.name;
-    entry.time = found.wr_time;
-    entry.date = found.wr_date;
-    entry.size = found.size;
+    // Only the first entry of an argument shows its directory in upper case.
+    if (first) to_upper_ascii(entry.path);
+    first = false;
+    entry.filename = match.name;
+    entry.time = match.wr_time;
+    entry.date = match.wr_date;
+    entry.size = match.size;
     entry.host_dir = found.host_dir;
-    ++count;
-    if (verbose) {
-      text_output& err = standard_error();
-      err.write("Found ");
-      err.write(entry.path);
-      err.write(found.name);
-      err.write("\n");
-      err.flush();
-    }
-    ++index;
   } while (dos_find_next(found));
-  return count;
+  return {};
 }
 
 std::string host_path_of_entry(const file_entry& entry) {
   return join_host_path(entry.host_dir, entry.filename);
+}
+
+std::string shown_path_of_entry(const file_entry& entry) {
+  std::string shown = entry.path + entry.filename;
+  to_upper_ascii(shown);
+  return shown;
 }

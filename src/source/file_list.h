@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/status.h"
+
 // One source file to print.
 struct file_entry {
   std::string filename;  // the name as it stands on disk
@@ -18,13 +20,13 @@ struct file_entry {
   std::string host_dir;  // host directory in which the search found the file
 };
 
-// Every file of the run, in the order they are printed.
-extern std::vector<file_entry> file_list;
-
-// Adds the files matching `wildpath` (changed in place: "/" becomes "\") to
-// file_list from slot `index` on and gives how many were added. When nothing
-// matches, the run ends with "No files found in path".
-size_t add_files_to_list(std::string& wildpath, size_t index);
+// Appends the files matching `wildpath` (changed in place: "/" becomes "\") to
+// `list`. When nothing matches, fails with "No files found in path" and adds
+// nothing.
+[[nodiscard]] run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& list);
 
 // The host path through which an entry's source is opened.
 std::string host_path_of_entry(const file_entry& entry);
+
+// The path the title block shows: the entry's directory and name, upper case.
+std::string shown_path_of_entry(const file_entry& entry);

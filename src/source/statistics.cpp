@@ -5,7 +5,7 @@
 
 #include "platform/byte_scan.h"
 #include "platform/text_stream.h"
-#include "postscript/page_lines.h"
+#include "layout/page_lines.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using line_ends = byte_set<'\n', '\r'>;
 using form_feeds = byte_set<'\f'>;
 
 // How many bytes one counting step looks at.
-constexpr unsigned step_width = 4 * scan_width;
+constexpr unsigned step_width = scan_width64;
 
 // Set bits of a mask, counted in registers (the processor's own count is not
 // part of the baseline instruction set, and the library's stand-in is a call).
@@ -25,14 +25,6 @@ inline unsigned count_bits(uint64_t x) {
   x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
   return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
-}
-
-// Bit i set when p[i] is in `set`, for i from 0 to 63; all 64 bytes readable.
-template <class set>
-uint64_t step_mask(const char* p) {
-  return uint64_t{set::mask(p)} | uint64_t{set::mask(p + scan_width)} << scan_width |
-         uint64_t{set::mask(p + 2 * scan_width)} << (2 * scan_width) |
-         uint64_t{set::mask(p + 3 * scan_width)} << (3 * scan_width);
 }
 
 // The running counts of one pass.
@@ -48,14 +40,14 @@ class counter {
     const char* p = block.data();
     const char* const end = p + block.size();
     for (; end - p >= step_width; p += step_width) {
-      const uint64_t space = step_mask<white_space>(p);
+      const uint64_t space = white_space::mask64(p);
       words_ += count_bits(~space & ((space << 1) | space_before_));
       space_before_ = space >> (step_width - 1);
-      if (step_mask<form_feeds>(p) != 0) {
+      if (form_feeds::mask64(p) != 0) {
         for (unsigned i = 0; i < step_width; ++i) {
           add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
         }
-      } else if (const uint64_t ends = step_mask<line_ends>(p); ends != 0) {
+      } else if (const uint64_t ends = line_ends::mask64(p); ends != 0) {
         const unsigned count = count_bits(ends);
         lines_ += count;
         page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
@@ -71,11 +63,7 @@ class counter {
     }
   }
 
-  void store(print_options& opt) const {
-    opt.word_count = words_;
-    opt.line_count = lines_;
-    opt.page_count = page_total_;
-  }
+  text_counts counts() const { return {words_, lines_, page_total_}; }
 
  private:
   // Any byte, after the byte `before` (-1 for none): counts it when it is a
@@ -100,12 +88,12 @@ class counter {
 
 }  // namespace
 
-void count_words_lines(text_input& stream, print_options& opt) {
+text_counts count_words_lines(text_input& stream, const print_options& opt) {
   counter count(opt);
   for (std::string_view block = stream.next_block(); !block.empty();
        block = stream.next_block()) {
     count.add_block(block);
   }
   stream.rewind();
-  count.store(opt);
+  return count.counts();
 }

@@ -25,7 +25,7 @@ std::vector<std::string> search(const std::string& pattern, unsigned attributes 
   std::vector<std::string> names;
   dos_find_data data;
   for (bool more = dos_find_first(pattern, attributes, data); more; more = dos_find_next(data)) {
-    names.push_back(data.name);
+    names.push_back(data.match().name);
   }
   return names;
 }
@@ -120,10 +120,9 @@ TEST(DosTimeDate, PacksLocalTimeIntoDosWords) {
   };
   for (const Case& c : cases) {
     scoped_time_zone zone(c.zone);
-    uint16_t time = 0xFFFF, date = 0xFFFF;
-    dos_time_date(c.moment, time, date);
-    EXPECT_EQ(time, c.time) << c.what;
-    EXPECT_EQ(date, c.date) << c.what;
+    const dos_date_time words = dos_time_date(c.moment);
+    EXPECT_EQ(words.time, c.time) << c.what;
+    EXPECT_EQ(words.date, c.date) << c.what;
   }
 }
 
@@ -199,8 +198,8 @@ TEST(DosFindFirst, ListsRegularFilesAndLinksToThemOnly) {
   }
   dos_find_data data;
   ASSERT_TRUE(dos_find_first(tree.path() + "\\d\\good-link", 3, data));
-  EXPECT_EQ(data.name, "good-link");
-  EXPECT_EQ(data.size, 5u);  // the size of the file it leads to
+  EXPECT_EQ(data.match().name, "good-link");
+  EXPECT_EQ(data.match().size, 5u);  // the size of the file it leads to
   EXPECT_FALSE(dos_find_next(data));
 }
 
@@ -287,15 +286,15 @@ TEST(DosFindFirst, FillsTheMatchRecord) {
 
   dos_find_data data;
   ASSERT_TRUE(dos_find_first("C:" + tree.path() + "/d/*.txt", 3, data));
-  EXPECT_EQ(data.name, "first.txt");
-  EXPECT_EQ(data.size, 5u);
-  EXPECT_EQ(data.wr_time, 0x28C3);
-  EXPECT_EQ(data.wr_date, 0x5264);
+  EXPECT_EQ(data.match().name, "first.txt");
+  EXPECT_EQ(data.match().size, 5u);
+  EXPECT_EQ(data.match().wr_time, 0x28C3);
+  EXPECT_EQ(data.match().wr_date, 0x5264);
   ASSERT_TRUE(dos_find_next(data));
-  EXPECT_EQ(data.name, "second.txt");
-  EXPECT_EQ(data.size, 0u);
-  EXPECT_EQ(data.wr_time, 0xBF7D);
-  EXPECT_EQ(data.wr_date, 0xFF9F);
+  EXPECT_EQ(data.match().name, "second.txt");
+  EXPECT_EQ(data.match().size, 0u);
+  EXPECT_EQ(data.match().wr_time, 0xBF7D);
+  EXPECT_EQ(data.match().wr_date, 0xFF9F);
   EXPECT_FALSE(dos_find_next(data));
   EXPECT_FALSE(dos_find_next(data));
 }
@@ -309,7 +308,7 @@ TEST(DosFindFirst, GivesTheWhole64BitSize) {
   }
   dos_find_data data;
   ASSERT_TRUE(dos_find_first(tree.path() + "/BIG.DAT", 3, data));
-  EXPECT_EQ(data.size, 5368709121u);
+  EXPECT_EQ(data.match().size, 5368709121u);
 }
 
 TEST(DosFindFirst, FindsAnyBytesInNames) {

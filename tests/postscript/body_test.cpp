@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "job/settings.h"
+#include "settings/settings.h"
 #include "platform/text_stream.h"
-#include "postscript/geometry.h"
+#include "layout/geometry.h"
 
 namespace {
 
@@ -19,28 +19,26 @@ const std::string closing = ") show showpage Pagesetup\r\n\x04";
 const std::string page_break = ") show\r\nshowpage Pagesetup\r\n(";
 
 struct body_setup {
-  uint8_t portrait = 1;
+  bool portrait = true;
   uint16_t fontsize = 10;
   uint16_t tab_width = 8;
-  uint8_t kill_formfeeds = 0;
+  bool kill_formfeeds = false;
 };
 
 // The body of `source` as the program writes it after a prolog for `setup`.
 std::string body(const std::string& source, const body_setup& setup = {}) {
-  print_options options{};
+  print_options options;
   options.portrait = setup.portrait;
   options.fontsize = setup.fontsize;
   options.tab_width = setup.tab_width;
   options.kill_formfeeds = setup.kill_formfeeds;
-  options.fontname = "Courier";
-  set_page_geometry(options);
 
   text_input in;
   in.open_memory(source);
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options));
   out.flush();
   return written;
 }
@@ -115,7 +113,7 @@ TEST(SendPsBody, WritesStringsLinesAndTheEndOfJobByte) {
 }
 
 TEST(SendPsBody, LandscapeLinesStartAtItsMargin) {
-  EXPECT_EQ(body("a\nb", {.portrait = 0}),
+  EXPECT_EQ(body("a\nb", {.portrait = false}),
             opening + "a) show\r\n42 519.50 moveto\r\n(b" + closing);
 }
 
@@ -128,11 +126,11 @@ TEST(SendPsBody, PagesHoldTheLinesThatStayAboveTheTitleBlock) {
     const char* last_line;    // moveto of a page's last line
   };
   const Case cases[] = {
-      {"portrait 10 pt", {.portrait = 1, .fontsize = 10}, 64, "78 746.50 moveto", "78 95.50 moveto"},
-      {"landscape 10 pt", {.portrait = 0, .fontsize = 10}, 44, "42 519.50 moveto", "42 78.50 moveto"},
+      {"portrait 10 pt", {.portrait = true, .fontsize = 10}, 64, "78 746.50 moveto", "78 95.50 moveto"},
+      {"landscape 10 pt", {.portrait = false, .fontsize = 10}, 44, "42 519.50 moveto", "42 78.50 moveto"},
       // The 128th step lands exactly on the bottom, which is not above it.
-      {"portrait 5 pt", {.portrait = 1, .fontsize = 5}, 128, "78 756.75 moveto", "78 95.25 moveto"},
-      {"portrait 15 pt", {.portrait = 1, .fontsize = 15}, 43, "78 736.25 moveto", "78 90.50 moveto"},
+      {"portrait 5 pt", {.portrait = true, .fontsize = 5}, 128, "78 756.75 moveto", "78 95.25 moveto"},
+      {"portrait 15 pt", {.portrait = true, .fontsize = 15}, 43, "78 736.25 moveto", "78 90.50 moveto"},
   };
   for (const Case& c : cases) {
     const int n = c.lines_per_page;
@@ -197,12 +195,12 @@ TEST(SendPsBody, FormFeeds) {
       {"the first string on the new page splits after 99 units",
        "\f" + std::string(150, 'a'), {},
        opening + page_break + std::string(99, 'a') + ") show\r\n(" + std::string(51, 'a') + closing},
-      {"-K drops them", "a\fb", {.kill_formfeeds = 1}, opening + "ab" + closing},
-      {"-K drops one after a line end too", "a\n\f\fb", {.kill_formfeeds = 1},
+      {"-K drops them", "a\fb", {.kill_formfeeds = true}, opening + "ab" + closing},
+      {"-K drops one after a line end too", "a\n\f\fb", {.kill_formfeeds = true},
        opening + "a) show\r\n78 746.50 moveto\r\n(b" + closing},
-      {"-K keeps the column", "a\f\tb", {.kill_formfeeds = 1},
+      {"-K keeps the column", "a\f\tb", {.kill_formfeeds = true},
        opening + "a       b" + closing},
-      {"-K keeps the split count", std::string(98, 'a') + "\fbc", {.kill_formfeeds = 1},
+      {"-K keeps the split count", std::string(98, 'a') + "\fbc", {.kill_formfeeds = true},
        opening + std::string(98, 'a') + "b) show\r\n(c" + closing},
   };
   for (const Whole& c : wholes) {
@@ -211,7 +209,7 @@ TEST(SendPsBody, FormFeeds) {
 }
 
 TEST(SendPsBody, FormFeedAfterPageBreakIsAbsorbedInLandscape) {
-  std::string written = body(repeat("x\n", 44) + "\fy", {.portrait = 0});
+  std::string written = body(repeat("x\n", 44) + "\fy", {.portrait = false});
   EXPECT_EQ(lines_per_page(written), (std::vector<int>{44, 1}));
 }
 
@@ -329,18 +327,14 @@ TEST(SendPsBody, NoSourceTabFormFeedOrCtrlZReachesTheOutput) {
 }
 
 TEST(SendPsBody, ReadFailureClosesTheJob) {
-  print_options options{};
-  options.portrait = 1;
-  options.fontsize = 10;
-  options.tab_width = 8;
-  set_page_geometry(options);
+  const print_options options;
   const std::string source = "ab\ncd";
   text_input in;
   in.open_memory(source, 4);
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options));
   out.flush();
   EXPECT_TRUE(written.starts_with(opening + "ab) show\r\n78 746.50 moveto\r\n("));
   EXPECT_TRUE(written.ends_with(closing));

@@ -1,19 +1,17 @@
 // The prolog and title block of a job, byte for byte: fixed procedures, the
 // title artwork copy, the title block items in both orientations and both
-// quick modes, escaping of every text placed in a string, and the page
-// geometry that the prolog sets for the body.
+// quick modes, and escaping of every text placed in a string.
 #include "postscript/prolog.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
-#include "job/settings.h"
+#include "layout/geometry.h"
 #include "platform/text_stream.h"
-#include "postscript/geometry.h"
+#include "settings/settings.h"
 #include "source/file_list.h"
+#include "source/statistics.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -71,47 +69,22 @@ const char* const landscape_readme =
     "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\r\n"
     "/Courier findfont 10 scalefont setfont 42 530 moveto } def\r\n";
 
-// Each test starts from one file_list entry for C:\DOCS\README.TXT, LOGNAME
-// unset and an artwork path that names no file; all three are put back after.
+// Each test starts from the entry C:\DOCS\README.TXT, no login name and an
+// artwork path that names no file.
 class SendPsHeader : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_list_ = file_list;
-    saved_titlebox_ = titlebox_path;
-    if (const char* login = std::getenv("LOGNAME")) saved_login_ = login;
-    unsetenv("LOGNAME");
-
-    file_entry entry;
-    entry.path = "C:\\DOCS\\";
-    entry.filename = "README.TXT";
-    entry.size = 987;
-    entry.date = may_10_1994;
-    entry.time = at_18_59_50;
-    file_list = {entry};
-    titlebox_path = tree_.at("no-such-titlebox.ps");
-
-    opt_.portrait = 1;
-    opt_.wrap_mode = 0;
-    opt_.repeat_title = 0;
-    opt_.kill_formfeeds = 0;
-    opt_.quick_mode = 0;
-    opt_.fontsize = 10;
-    opt_.fontname = "Courier";
-    opt_.line_count = 40;
-    opt_.word_count = 150;
-    opt_.page_count = 1;
-    opt_.tab_width = 8;
+    entry_.path = "C:\\DOCS\\";
+    entry_.filename = "README.TXT";
+    entry_.size = 987;
+    entry_.date = may_10_1994;
+    entry_.time = at_18_59_50;
+    counts_ = {150, 40, 1};
+    login_ = " ";
+    set_artwork(tree_.at("no-such-titlebox.ps"));
   }
 
-  void TearDown() override {
-    file_list = saved_list_;
-    titlebox_path = saved_titlebox_;
-    if (saved_login_) {
-      setenv("LOGNAME", saved_login_->c_str(), 1);
-    } else {
-      unsetenv("LOGNAME");
-    }
-  }
+  void set_artwork(const std::string& dos_path) { artwork_ = resolve_title_artwork(dos_path); }
 
   std::string header(const std::string& path = "C:\\DOCS\\README.TXT",
                      const std::string& title = "README.TXT",
@@ -120,7 +93,8 @@ class SendPsHeader : public ::testing::Test {
     std::string written;
     text_output out;
     out.capture(&written);
-    send_ps_header(opt_, out, msg, 0, path, title, docnum);
+    const title_block_texts texts{path, title, docnum, msg, login_};
+    send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_, out);
     out.flush();
     return written;
   }
@@ -136,12 +110,11 @@ class SendPsHeader : public ::testing::Test {
   }
 
   temp_tree tree_;
-  print_options opt_{};
-
- private:
-  std::vector<file_entry> saved_list_;
-  std::string saved_titlebox_;
-  std::optional<std::string> saved_login_;
+  print_options opt_;
+  file_entry entry_;
+  text_counts counts_;
+  std::string login_;
+  title_artwork artwork_;
 };
 
 TEST_F(SendPsHeader, PortraitWorkedExample) {
@@ -149,13 +122,13 @@ TEST_F(SendPsHeader, PortraitWorkedExample) {
 }
 
 TEST_F(SendPsHeader, LandscapeWithCounts) {
-  opt_.portrait = 0;
+  opt_.portrait = false;
   EXPECT_EQ(header(), landscape_readme);
 }
 
 TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
-  opt_.portrait = 0;
-  opt_.quick_mode = 1;
+  opt_.portrait = false;
+  opt_.quick_mode = true;
   EXPECT_EQ(between(header(), "/titleblock", "(Size: 987) show\r\n"),
             "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 720 45 box stroke .4 setlinewidth\r\n"
             "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
@@ -165,28 +138,14 @@ TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
 }
 
 TEST_F(SendPsHeader, PortraitQuickModeLeavesOutTotalAndCounts) {
-  opt_.quick_mode = 1;
+  opt_.quick_mode = true;
   EXPECT_EQ(between(header(), "80 33 moveto", "(Size: 987) show\r\n"),
             "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 462 48 moveto (Page ) show  cpage str cvs show\r\n"
             "462 33 moveto (Date: 5/10/94 18:59:50) show 308 78 moveto (Doc #: n/a) show 462 63 moveto (Logname:  ) show 462 78 moveto (Size: 987) show\r\n");
 }
 
-TEST_F(SendPsHeader, SetsThePageGeometryOfTheOrientation) {
-  opt_.portrait = 0;
-  header();
-  EXPECT_EQ(left_margin, 42);
-  EXPECT_EQ(top, 540);
-  EXPECT_EQ(bottom, 75);
-
-  opt_.portrait = 1;
-  header();
-  EXPECT_EQ(left_margin, 78);
-  EXPECT_EQ(top, 767);
-  EXPECT_EQ(bottom, 90);
-}
-
 TEST_F(SendPsHeader, FirstBaselineAndBodyFontFollowTheFontSize) {
-  struct Case { uint8_t portrait; uint16_t fontsize; const char* fontname; const char* expected; };
+  struct Case { bool portrait; uint16_t fontsize; const char* fontname; const char* expected; };
   const Case cases[] = {
       {1, 12, "Courier", "/Courier findfont 12 scalefont setfont 78 755 moveto } def\r\n"},
       {0, 12, "Courier", "/Courier findfont 12 scalefont setfont 42 528 moveto } def\r\n"},
@@ -207,15 +166,15 @@ TEST_F(SendPsHeader, FirstBaselineAndBodyFontFollowTheFontSize) {
 TEST_F(SendPsHeader, LoginNameIsShownOrASingleBlank) {
   EXPECT_NE(header().find("(Logname:  ) show "), std::string::npos);
 
-  setenv("LOGNAME", "ann", 1);
+  login_ = "ann";
   EXPECT_NE(header().find("462 63 moveto (Logname: ann) show "), std::string::npos);
 
-  setenv("LOGNAME", "", 1);
+  login_ = "";
   EXPECT_NE(header().find("462 63 moveto (Logname: ) show "), std::string::npos);
 }
 
 TEST_F(SendPsHeader, EveryTitleBlockTextIsEscaped) {
-  setenv("LOGNAME", "x)y\\(z", 1);
+  login_ = "x)y\\(z";
   std::string written =
       header("C:\\A(1\\B).TXT", "((title\\", "N) 2 (", ") showpage (\\");
   EXPECT_NE(written.find("80 33 moveto (FILE: C:\\\\A\\(1\\\\B\\).TXT) show "), std::string::npos)
@@ -238,21 +197,21 @@ TEST_F(SendPsHeader, BalancedParenthesesAndPlainPathsAreEscapedToo) {
 }
 
 TEST_F(SendPsHeader, SizeAndCharsShowTheWhole64BitSize) {
-  file_list[0].size = 5000000000ull;  // above 4 GiB
+  entry_.size = 5000000000ull;  // above 4 GiB
   std::string written = header();
   EXPECT_NE(written.find("224 78 moveto (Chars: 5000000000) show\r\n"), std::string::npos);
   EXPECT_NE(written.find("462 78 moveto (Size: 5000000000) show\r\n"), std::string::npos);
 
-  file_list[0].size = 70000;
+  entry_.size = 70000;
   written = header();
   EXPECT_NE(written.find("(Chars: 70000) show"), std::string::npos);
   EXPECT_NE(written.find("(Size: 70000) show"), std::string::npos);
 }
 
 TEST_F(SendPsHeader, CountsAbove65535AreShownWhole) {
-  opt_.line_count = 70000;
-  opt_.word_count = 4000000000u;
-  opt_.page_count = 65536;
+  counts_.line_count = 70000;
+  counts_.word_count = 4000000000u;
+  counts_.page_count = 65536;
   std::string written = header();
   EXPECT_NE(written.find("cpage str cvs show( of 65536) show\r\n"), std::string::npos);
   EXPECT_NE(written.find("(Lines: 70000) show "), std::string::npos);
@@ -274,8 +233,8 @@ TEST_F(SendPsHeader, DateAndTimeFromTheDosWords) {
       {1980, 15, 0, 31, 63, 31, "(Date: 15/0/80 31:63:62) show "},
   };
   for (const Case& c : cases) {
-    file_list[0].date = static_cast<uint16_t>(((c.year - 1980) << 9) | (c.month << 5) | c.day);
-    file_list[0].time = static_cast<uint16_t>((c.hour << 11) | (c.min << 5) | c.sec_field);
+    entry_.date = static_cast<uint16_t>(((c.year - 1980) << 9) | (c.month << 5) | c.day);
+    entry_.time = static_cast<uint16_t>((c.hour << 11) | (c.min << 5) | c.sec_field);
     EXPECT_NE(header().find(std::string("462 33 moveto ") + c.expected), std::string::npos)
         << c.expected;
   }
@@ -300,13 +259,13 @@ TEST_F(SendPsHeader, ArtworkIsCopiedUnchangedAfterTheDefault) {
   const std::string default_artwork =
       "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n";
   for (const Case& c : cases) {
-    titlebox_path = tree_.write("titlebox.ps", c.content);
+    set_artwork(tree_.write("titlebox.ps", c.content));
     EXPECT_NE(header().find(default_artwork + c.expected), std::string::npos) << c.name;
   }
 }
 
 TEST_F(SendPsHeader, ArtworkIsCopiedIntoEveryJob) {
-  titlebox_path = tree_.write("art.ps", "% art\n");
+  set_artwork(tree_.write("art.ps", "% art\n"));
   for (int job = 0; job < 2; ++job) {
     EXPECT_NE(header().find("show } def\r\n% art\r\n/titleblock { "), std::string::npos) << job;
   }
@@ -318,7 +277,7 @@ TEST_F(SendPsHeader, ArtworkPathIsADosPath) {
   for (char& c : dos_path) {
     if (c == '/') c = '\\';
   }
-  titlebox_path = dos_path;
+  set_artwork(dos_path);
   EXPECT_NE(header().find("show } def\r\n% found\r\n/titleblock { "), std::string::npos);
 }
 
@@ -327,13 +286,13 @@ TEST_F(SendPsHeader, MissingOrEmptyArtworkPathGivesTheDefaultOnly) {
       "(Custom Title) show } def\r\n/titleblock { 0 setgray";
   EXPECT_NE(header().find(without_artwork), std::string::npos);  // missing file
 
-  titlebox_path = "";  // ZVLTITLE set to an empty value
+  set_artwork("");  // ZVLTITLE set to an empty value
   EXPECT_NE(header().find(without_artwork), std::string::npos);
 
-  titlebox_path = tree_.make_dir("a-directory");
+  set_artwork(tree_.make_dir("a-directory"));
   EXPECT_NE(header().find(without_artwork), std::string::npos);
 
-  titlebox_path = "D:\\titlebox.ps";  // no such drive
+  set_artwork("D:\\titlebox.ps");  // no such drive
   EXPECT_NE(header().find(without_artwork), std::string::npos);
 }
 

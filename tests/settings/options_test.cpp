@@ -1,84 +1,44 @@
 // Switches: every letter, number reading, the three forms of -D, text values
 // cut to their capacity, unrecognised switches, and the splitting of ZVLCMD.
-#include "job/options.h"
+#include "settings/options.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "job/run_end.h"
-#include "job/settings.h"
+#include "settings/settings.h"
+#include "settings/status.h"
 #include "platform/text_stream.h"
 #include "support/scoped_state.h"
 
 namespace {
 
-// The status a run ended with, or none when the switch was applied.
+// The exit status a switch failed with, or none when it was applied.
 struct switch_outcome {
   std::optional<int> status;
-  std::string out;  // what reached standard output
+  std::string message;  // the failure's message, line feeds as '\n'
 };
+
+switch_outcome outcome_of(const run_status& status) {
+  switch_outcome outcome;
+  if (!status.ok()) outcome.status = status.exit_status();
+  outcome.message = status.message();
+  return outcome;
+}
 
 switch_outcome apply_switch(std::string_view token, print_options& options) {
-  switch_outcome outcome;
-  scoped_capture capture(standard_output());
-  try {
-    process_cmdline_option(token, options);
-  } catch (const run_ended& ended) {
-    outcome.status = ended.status;
-  }
-  outcome.out = capture.text();
-  return outcome;
+  return outcome_of(process_cmdline_option(token, options));
 }
 
-switch_outcome apply_environ(print_options& options) {
-  switch_outcome outcome;
-  scoped_capture capture(standard_output());
-  try {
-    process_environ_options(options);
-  } catch (const run_ended& ended) {
-    outcome.status = ended.status;
-  }
-  outcome.out = capture.text();
-  return outcome;
+switch_outcome apply_environ(std::string_view zvlcmd, print_options& options) {
+  return outcome_of(process_environ_options(zvlcmd, options));
 }
-
-// Sets ZVLCMD (or unsets it) for one test and restores it afterwards.
-class zvlcmd_value {
- public:
-  explicit zvlcmd_value(const char* value) {
-    if (const char* old = std::getenv("ZVLCMD")) saved_ = old;
-    if (value) {
-      setenv("ZVLCMD", value, 1);
-    } else {
-      unsetenv("ZVLCMD");
-    }
-  }
-  ~zvlcmd_value() {
-    if (saved_) {
-      setenv("ZVLCMD", saved_->c_str(), 1);
-    } else {
-      unsetenv("ZVLCMD");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 class SwitchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    send_messages_to_standard_error(false);
-    title_text.clear();
-    set_default_options(options);
-  }
-  void TearDown() override { set_default_options(options); }
-
   print_options options;
 };
 
@@ -86,31 +46,40 @@ using SetDefaultOptions = SwitchTest;
 using ProcessCmdlineOption = SwitchTest;
 using ProcessEnvironOptions = SwitchTest;
 
+void expect_defaults(const print_options& o, const char* label) {
+  EXPECT_TRUE(o.portrait) << label;
+  EXPECT_FALSE(o.wrap_lines) << label;
+  EXPECT_FALSE(o.kill_formfeeds) << label;
+  EXPECT_FALSE(o.quick_mode) << label;
+  EXPECT_EQ(o.fontsize, 10) << label;
+  EXPECT_EQ(o.fontname, "Courier") << label;
+  EXPECT_EQ(o.tab_width, 8) << label;
+  EXPECT_EQ(o.outfn, "LPT1") << label;
+  EXPECT_EQ(o.title_text, "") << label;
+  EXPECT_FALSE(o.title) << label;
+  EXPECT_EQ(o.docnum_text, "n/a") << label;
+  EXPECT_EQ(o.message, "Printed with ZORVEL 2.2") << label;
+  EXPECT_FALSE(o.verbose) << label;
+}
+
 TEST_F(SetDefaultOptions, GivesEveryDefault) {
-  options.portrait = 0;
+  expect_defaults(print_options{}, "print_options{}");
+
+  options.portrait = false;
+  options.wrap_lines = true;
+  options.kill_formfeeds = true;
+  options.quick_mode = true;
   options.fontsize = 3;
-  outfn = "x";
-  verbose = 1;
-  title = 1;
-  title_text = "kept";
+  options.fontname = "Times-Roman";
+  options.tab_width = 2;
+  options.outfn = "x";
+  options.title_text = "changed";
+  options.title = true;
+  options.docnum_text = "DOC-7";
+  options.message = "Draft";
+  options.verbose = true;
   set_default_options(options);
-  EXPECT_EQ(options.portrait, 1);
-  EXPECT_EQ(options.wrap_mode, 0);
-  EXPECT_EQ(options.repeat_title, 0);
-  EXPECT_EQ(options.kill_formfeeds, 0);
-  EXPECT_EQ(options.quick_mode, 0);
-  EXPECT_EQ(options.fontsize, 10);
-  EXPECT_EQ(options.fontname, "Courier");
-  EXPECT_EQ(options.word_count, 0u);
-  EXPECT_EQ(options.line_count, 0u);
-  EXPECT_EQ(options.page_count, 0u);
-  EXPECT_EQ(options.tab_width, 8);
-  EXPECT_EQ(outfn, "LPT1");
-  EXPECT_EQ(docnum_text, "n/a");
-  EXPECT_EQ(message, "Printed with ZORVEL 2.2");
-  EXPECT_EQ(verbose, 0);
-  EXPECT_EQ(title, 0);
-  EXPECT_EQ(title_text, "kept");  // not a default: the driver owns it
+  expect_defaults(options, "set_default_options");
 }
 
 TEST_F(ProcessCmdlineOption, EveryLetterWithDashOrSlashInEitherCase) {
@@ -120,18 +89,18 @@ TEST_F(ProcessCmdlineOption, EveryLetterWithDashOrSlashInEitherCase) {
     std::function<bool(const print_options&)> applied;
   };
   const Case cases[] = {
-      {'d', "3", [](const print_options&) { return outfn == "LPT3"; }},
+      {'d', "3", [](const print_options& o) { return o.outfn == "LPT3"; }},
       {'e', "4", [](const print_options& o) { return o.tab_width == 4; }},
       {'f', "Times-Roman", [](const print_options& o) { return o.fontname == "Times-Roman"; }},
-      {'k', "", [](const print_options& o) { return o.kill_formfeeds == 1; }},
-      {'l', "", [](const print_options& o) { return o.portrait == 0; }},
-      {'m', "Draft", [](const print_options&) { return message == "Draft"; }},
-      {'n', "DOC-7", [](const print_options&) { return docnum_text == "DOC-7"; }},
-      {'q', "", [](const print_options& o) { return o.quick_mode == 1; }},
+      {'k', "", [](const print_options& o) { return o.kill_formfeeds; }},
+      {'l', "", [](const print_options& o) { return !o.portrait; }},
+      {'m', "Draft", [](const print_options& o) { return o.message == "Draft"; }},
+      {'n', "DOC-7", [](const print_options& o) { return o.docnum_text == "DOC-7"; }},
+      {'q', "", [](const print_options& o) { return o.quick_mode; }},
       {'s', "12", [](const print_options& o) { return o.fontsize == 12; }},
-      {'t', "Report", [](const print_options&) { return title == 1 && title_text == "Report"; }},
-      {'v', "", [](const print_options&) { return verbose == 1; }},
-      {'w', "", [](const print_options& o) { return o.wrap_mode == 1; }},
+      {'t', "Report", [](const print_options& o) { return o.title && o.title_text == "Report"; }},
+      {'v', "", [](const print_options& o) { return o.verbose; }},
+      {'w', "", [](const print_options& o) { return o.wrap_lines; }},
   };
   for (const Case& c : cases) {
     const char upper = static_cast<char>(c.letter - 'a' + 'A');
@@ -139,11 +108,10 @@ TEST_F(ProcessCmdlineOption, EveryLetterWithDashOrSlashInEitherCase) {
       for (char letter : {c.letter, upper}) {
         const std::string token = std::string{lead, letter} + c.value;
         set_default_options(options);
-        title_text.clear();
         ASSERT_FALSE(c.applied(options)) << token << " already holds before the switch";
         switch_outcome outcome = apply_switch(token, options);
         EXPECT_FALSE(outcome.status) << token;
-        EXPECT_EQ(outcome.out, "") << token;
+        EXPECT_EQ(outcome.message, "") << token;
         EXPECT_TRUE(c.applied(options)) << token;
       }
     }
@@ -154,7 +122,7 @@ TEST_F(ProcessCmdlineOption, FirstCharacterIsNotExamined) {
   for (const char* token : {"xq", "+Q", "QQ", "\tq"}) {
     set_default_options(options);
     EXPECT_FALSE(apply_switch(token, options).status) << token;
-    EXPECT_EQ(options.quick_mode, 1) << token;
+    EXPECT_TRUE(options.quick_mode) << token;
   }
 }
 
@@ -162,10 +130,10 @@ TEST_F(ProcessCmdlineOption, SwitchesWithoutValueIgnoreTrailingText) {
   EXPECT_FALSE(apply_switch("-Lxyz", options).status);
   EXPECT_FALSE(apply_switch("-V12", options).status);
   EXPECT_FALSE(apply_switch("-K-Q", options).status);
-  EXPECT_EQ(options.portrait, 0);
-  EXPECT_EQ(verbose, 1);
-  EXPECT_EQ(options.kill_formfeeds, 1);
-  EXPECT_EQ(options.quick_mode, 0);
+  EXPECT_FALSE(options.portrait);
+  EXPECT_TRUE(options.verbose);
+  EXPECT_TRUE(options.kill_formfeeds);
+  EXPECT_FALSE(options.quick_mode);
   EXPECT_EQ(options.fontsize, 10);
 }
 
@@ -267,14 +235,14 @@ TEST_F(ProcessCmdlineOption, OutputNameForms) {
   for (const Case& c : cases) {
     set_default_options(options);
     EXPECT_FALSE(apply_switch(c.token, options).status) << c.token;
-    EXPECT_EQ(outfn, c.expected) << c.token;
+    EXPECT_EQ(options.outfn, c.expected) << c.token;
   }
 }
 
 TEST_F(ProcessCmdlineOption, OutputNameIsNeverCut) {
   const std::string name(300, 'o');
   apply_switch("-D" + name, options);
-  EXPECT_EQ(outfn, name);
+  EXPECT_EQ(options.outfn, name);
 }
 
 TEST_F(ProcessCmdlineOption, TextValuesAreTakenAsTheyStand) {
@@ -282,15 +250,15 @@ TEST_F(ProcessCmdlineOption, TextValuesAreTakenAsTheyStand) {
   apply_switch("-M\"quoted\" (and \\ escaped)", options);
   apply_switch("-N", options);
   EXPECT_EQ(options.fontname, " Courier-Bold");
-  EXPECT_EQ(message, "\"quoted\" (and \\ escaped)");
-  EXPECT_EQ(docnum_text, "");
+  EXPECT_EQ(options.message, "\"quoted\" (and \\ escaped)");
+  EXPECT_EQ(options.docnum_text, "");
 }
 
 TEST_F(ProcessCmdlineOption, EmptyTitleStillSetsTheFlag) {
-  title_text = "before";
+  options.title_text = "before";
   apply_switch("-T", options);
-  EXPECT_EQ(title, 1);
-  EXPECT_EQ(title_text, "");
+  EXPECT_TRUE(options.title);
+  EXPECT_EQ(options.title_text, "");
 }
 
 TEST_F(ProcessCmdlineOption, LaterSwitchWins) {
@@ -301,8 +269,8 @@ TEST_F(ProcessCmdlineOption, LaterSwitchWins) {
   apply_switch("-Tone", options);
   apply_switch("/ttwo", options);
   EXPECT_EQ(options.fontsize, 12);
-  EXPECT_EQ(outfn, "file.ps");
-  EXPECT_EQ(title_text, "two");
+  EXPECT_EQ(options.outfn, "file.ps");
+  EXPECT_EQ(options.title_text, "two");
 }
 
 TEST_F(ProcessCmdlineOption, TextValuesAreCutToTheirCapacity) {
@@ -321,18 +289,17 @@ TEST_F(ProcessCmdlineOption, TextValuesAreCutToTheirCapacity) {
   const Case cases[] = {
       {"-F" + bytes39, [this]() -> const std::string& { return options.fontname; }, bytes39},
       {"-F" + bytes40, [this]() -> const std::string& { return options.fontname; }, bytes39},
-      {"-T" + bytes39, [] () -> const std::string& { return title_text; }, bytes39},
-      {"-T" + bytes40, [] () -> const std::string& { return title_text; }, bytes39},
-      {"-T" + high, [] () -> const std::string& { return title_text; }, std::string(39, '\xE9')},
-      {"-N" + bytes40, [] () -> const std::string& { return docnum_text; }, bytes39},
-      {"-N" + bytes39, [] () -> const std::string& { return docnum_text; }, bytes39},
-      {"-M" + bytes253, [] () -> const std::string& { return message; }, bytes253},
-      {"-M" + bytes253 + "x", [] () -> const std::string& { return message; }, bytes253},
-      {"-M" + bytes300, [] () -> const std::string& { return message; }, bytes253},
+      {"-T" + bytes39, [this]() -> const std::string& { return options.title_text; }, bytes39},
+      {"-T" + bytes40, [this]() -> const std::string& { return options.title_text; }, bytes39},
+      {"-T" + high, [this]() -> const std::string& { return options.title_text; }, std::string(39, '\xE9')},
+      {"-N" + bytes40, [this]() -> const std::string& { return options.docnum_text; }, bytes39},
+      {"-N" + bytes39, [this]() -> const std::string& { return options.docnum_text; }, bytes39},
+      {"-M" + bytes253, [this]() -> const std::string& { return options.message; }, bytes253},
+      {"-M" + bytes253 + "x", [this]() -> const std::string& { return options.message; }, bytes253},
+      {"-M" + bytes300, [this]() -> const std::string& { return options.message; }, bytes253},
   };
   for (const Case& c : cases) {
     set_default_options(options);
-    title_text.clear();
     EXPECT_FALSE(apply_switch(c.token, options).status) << c.token;
     EXPECT_EQ(c.field(), c.expected) << c.token;
   }
@@ -344,38 +311,41 @@ TEST_F(ProcessCmdlineOption, UnrecognisedSwitchEndsTheRun) {
     std::string message;
   };
   const Case cases[] = {
-      {"-X", "Switch -X not recognized [-X]\r\n"},
-      {"-x", "Switch -x not recognized [-x]\r\n"},
-      {"-A5", "Switch -A not recognized [-A5]\r\n"},
-      {"/readme.txt", "Switch -r not recognized [/readme.txt]\r\n"},
-      {"notes.txt", "Switch -o not recognized [notes.txt]\r\n"},
-      {"--help", "Switch -- not recognized [--help]\r\n"},
-      {"-1", "Switch -1 not recognized [-1]\r\n"},
-      {"- ", "Switch -  not recognized [- ]\r\n"},
-      {"-\xC3\xA9", "Switch -\xC3 not recognized [-\xC3\xA9]\r\n"},
+      {"-X", "Switch -X not recognized [-X]\n"},
+      {"-x", "Switch -x not recognized [-x]\n"},
+      {"-A5", "Switch -A not recognized [-A5]\n"},
+      {"/readme.txt", "Switch -r not recognized [/readme.txt]\n"},
+      {"notes.txt", "Switch -o not recognized [notes.txt]\n"},
+      {"--help", "Switch -- not recognized [--help]\n"},
+      {"-1", "Switch -1 not recognized [-1]\n"},
+      {"- ", "Switch -  not recognized [- ]\n"},
+      {"-\xC3\xA9", "Switch -\xC3 not recognized [-\xC3\xA9]\n"},
       // No letter at all: the byte 0x00 stands where the letter would.
-      {"-", std::string("Switch -\0 not recognized [-]\r\n", 30)},
-      {"/", std::string("Switch -\0 not recognized [/]\r\n", 30)},
-      {"q", std::string("Switch -\0 not recognized [q]\r\n", 30)},
-      {"", std::string("Switch -\0 not recognized []\r\n", 29)},
+      {"-", std::string("Switch -\0 not recognized [-]\n", 29)},
+      {"/", std::string("Switch -\0 not recognized [/]\n", 29)},
+      {"q", std::string("Switch -\0 not recognized [q]\n", 29)},
+      {"", std::string("Switch -\0 not recognized []\n", 28)},
   };
   for (const Case& c : cases) {
     set_default_options(options);
     switch_outcome outcome = apply_switch(c.token, options);
     EXPECT_EQ(outcome.status, 255) << c.token;
-    EXPECT_EQ(outcome.out, c.message) << c.token;
+    EXPECT_EQ(outcome.message, c.message) << c.token;
+    expect_defaults(options, c.token.c_str());  // nothing changed
   }
 }
 
-TEST_F(ProcessCmdlineOption, UnrecognisedSwitchMessageGoesToStandardErrorWhenAsked) {
-  // Once the jobs go to standard output, messages keep out of their way.
-  send_messages_to_standard_error(true);
+TEST_F(ProcessCmdlineOption, WritesNothingItself) {
+  // The message is handed back; the driver decides which stream it goes to
+  // (standard error once the jobs go to standard output).
+  scoped_capture out(standard_output());
   scoped_capture err(standard_error());
   switch_outcome outcome = apply_switch("-Z", options);
-  send_messages_to_standard_error(false);
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(err.text(), "Switch -Z not recognized [-Z]\r\n");
+  EXPECT_EQ(outcome.message, "Switch -Z not recognized [-Z]\n");
+  EXPECT_FALSE(apply_switch("-V", options).status);
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(err.text(), "");
 }
 
 TEST(SplitEnvironSwitches, SplitsAtUnquotedBlanksAndAtEveryTab) {
@@ -434,65 +404,52 @@ TEST(SplitEnvironSwitches, LongValueIsNotCut) {
             (std::vector<std::string>{"-L", "-D" + name, "-Q"}));
 }
 
-TEST_F(ProcessEnvironOptions, UnsetVariableChangesNothing) {
-  zvlcmd_value unset(nullptr);
-  environ_str = "stale";
-  switch_outcome outcome = apply_environ(options);
-  EXPECT_FALSE(outcome.status);
-  EXPECT_FALSE(environ_str.has_value());
-  EXPECT_EQ(options.fontsize, 10);
-  EXPECT_EQ(outfn, "LPT1");
-}
-
-TEST_F(ProcessEnvironOptions, EmptyVariableIsSetButHoldsNoSwitch) {
-  zvlcmd_value empty("");
-  switch_outcome outcome = apply_environ(options);
-  EXPECT_FALSE(outcome.status);
-  ASSERT_TRUE(environ_str.has_value());
-  EXPECT_EQ(*environ_str, "");
-  EXPECT_EQ(outcome.out, "");
+TEST_F(ProcessEnvironOptions, ValueWithoutSwitchesChangesNothing) {
+  // (An unset ZVLCMD is not scanned at all; the driver sees to that.)
+  for (const char* value : {"", "   ", "\t\t", "\"\""}) {
+    switch_outcome outcome = apply_environ(value, options);
+    EXPECT_FALSE(outcome.status) << "[" << value << "]";
+    EXPECT_EQ(outcome.message, "") << "[" << value << "]";
+    expect_defaults(options, value);
+  }
 }
 
 TEST_F(ProcessEnvironOptions, AppliesEveryTokenInOrder) {
-  zvlcmd_value value("-L  \"-MSales report\" -S9 -S11 \"-TYear end\" -Dc:\\out.ps");
-  switch_outcome outcome = apply_environ(options);
+  switch_outcome outcome =
+      apply_environ("-L  \"-MSales report\" -S9 -S11 \"-TYear end\" -Dc:\\out.ps", options);
   EXPECT_FALSE(outcome.status);
-  EXPECT_EQ(*environ_str, "-L  \"-MSales report\" -S9 -S11 \"-TYear end\" -Dc:\\out.ps");
-  EXPECT_EQ(options.portrait, 0);
-  EXPECT_EQ(message, "Sales report");
+  EXPECT_EQ(outcome.message, "");
+  EXPECT_FALSE(options.portrait);
+  EXPECT_EQ(options.message, "Sales report");
   EXPECT_EQ(options.fontsize, 11);
-  EXPECT_EQ(title, 1);
-  EXPECT_EQ(title_text, "Year end");
-  EXPECT_EQ(outfn, "c:\\out.ps");
+  EXPECT_TRUE(options.title);
+  EXPECT_EQ(options.title_text, "Year end");
+  EXPECT_EQ(options.outfn, "c:\\out.ps");
 }
 
 TEST_F(ProcessEnvironOptions, TokensNeedNoSwitchCharacter) {
   // xq is -Q; readme.txt is -E with a value that holds no digit.
-  zvlcmd_value value("xq readme.txt");
-  EXPECT_FALSE(apply_environ(options).status);
-  EXPECT_EQ(options.quick_mode, 1);
+  EXPECT_FALSE(apply_environ("xq readme.txt", options).status);
+  EXPECT_TRUE(options.quick_mode);
   EXPECT_EQ(options.tab_width, 8);
 }
 
 TEST_F(ProcessEnvironOptions, UnrecognisedTokenEndsTheRun) {
-  zvlcmd_value value("-L notes.txt -Q");
-  switch_outcome outcome = apply_environ(options);
+  switch_outcome outcome = apply_environ("-L notes.txt -Q", options);
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.out, "Switch -o not recognized [notes.txt]\r\n");
-  EXPECT_EQ(options.portrait, 0);    // applied before the bad token
-  EXPECT_EQ(options.quick_mode, 0);  // never reached
+  EXPECT_EQ(outcome.message, "Switch -o not recognized [notes.txt]\n");
+  EXPECT_FALSE(options.portrait);    // applied before the bad token
+  EXPECT_FALSE(options.quick_mode);  // never reached
 }
 
 TEST_F(ProcessEnvironOptions, OneCharacterTokenHasNoLetter) {
-  zvlcmd_value value("-L x");
-  switch_outcome outcome = apply_environ(options);
+  switch_outcome outcome = apply_environ("-L x", options);
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.out, std::string("Switch -\0 not recognized [x]\r\n", 30));
+  EXPECT_EQ(outcome.message, std::string("Switch -\0 not recognized [x]\n", 29));
 }
 
 TEST_F(ProcessEnvironOptions, CommandLineComesAfter) {
-  zvlcmd_value value("-S8 -E3");
-  apply_environ(options);
+  EXPECT_FALSE(apply_environ("-S8 -E3", options).status);
   apply_switch("-S12", options);
   EXPECT_EQ(options.fontsize, 12);
   EXPECT_EQ(options.tab_width, 3);

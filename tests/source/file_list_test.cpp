@@ -1,6 +1,6 @@
 // add_files_to_list over a tree in a temporary directory: the directory string
 // of every kind of argument, what the search lists and in which order, the
-// verbose lines, the failure, and that every entry leads back to its file.
+// shown directories, the failure, and that every entry leads back to its file.
 #include "source/file_list.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "job/run_end.h"
-#include "job/settings.h"
 #include "platform/text_stream.h"
+#include "settings/status.h"
 #include "support/dos_names.h"
+#include "support/job_text.h"
 #include "support/scoped_state.h"
 #include "support/temp_tree.h"
 
@@ -28,26 +28,22 @@ std::string contents_of(const file_entry& entry) {
   return text;
 }
 
-// A fresh list, quiet, failures reported on standard output; the process's
-// state is put back afterwards.
+// The verbose lines of the entries: "Found", the directory as the entry shows
+// it and the name, each line ending as the message stream ends it.
+std::string found_lines(const std::vector<file_entry>& entries) {
+  std::string lines;
+  for (const file_entry& e : entries) lines += crlf("Found " + e.path + e.filename + "\n");
+  return lines;
+}
+
 class AddFilesToList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_list.clear();
-    verbose = 0;
-    send_messages_to_standard_error(false);
-  }
-  void TearDown() override {
-    file_list.clear();
-    verbose = 0;
-  }
-
   // The entries one argument adds to an empty list.
   std::vector<file_entry> expand(std::string argument) {
-    file_list.clear();
-    size_t added = add_files_to_list(argument, 0);
-    EXPECT_EQ(added, file_list.size()) << argument;
-    return file_list;
+    std::vector<file_entry> list;
+    const run_status status = add_files_to_list(argument, list);
+    EXPECT_TRUE(status.ok()) << argument << ": " << status.message();
+    return list;
   }
 
   temp_tree tree;
@@ -146,7 +142,8 @@ TEST_F(AddFilesToListExamples, SlashAndBackslashGiveTheSameEntry) {
   EXPECT_EQ(contents_of(b[0]), "c1");
 
   // The argument itself is changed in place.
-  add_files_to_list(slashed, 0);
+  std::vector<file_entry> list;
+  ASSERT_TRUE(add_files_to_list(slashed, list).ok());
   EXPECT_EQ(slashed, "src\\c1.c");
 }
 
@@ -192,18 +189,12 @@ TEST_F(AddFilesToList, ArgumentsThatMatchNothingEndTheRun) {
       {"", "\r\nNo files found in path \r\n"},
   };
   for (const Case& c : cases) {
-    scoped_capture out(standard_output());
-    scoped_capture err(standard_error());
     std::string argument = c.argument;
-    int status = -1;
-    try {
-      add_files_to_list(argument, 0);
-    } catch (const run_ended& ended) {
-      status = ended.status;
-    }
-    EXPECT_EQ(status, 255) << c.argument;
-    EXPECT_EQ(out.text(), c.message) << c.argument;
-    EXPECT_EQ(err.text(), "") << c.argument;
+    std::vector<file_entry> list;
+    const run_status status = add_files_to_list(argument, list);
+    EXPECT_EQ(status.exit_status(), 255) << c.argument;
+    EXPECT_EQ(crlf(status.message()), c.message) << c.argument;
+    EXPECT_TRUE(list.empty()) << c.argument;
   }
 }
 
@@ -305,18 +296,17 @@ TEST_F(AddFilesToList, KeepsTheWhole64BitSize) {
   EXPECT_EQ(entries[0].size, 4294967303u);
 }
 
-TEST_F(AddFilesToList, FillsFromTheGivenSlotInArgumentOrder) {
+TEST_F(AddFilesToList, AppendsInArgumentOrder) {
   tree.write("a1.txt", "a1");
   tree.write("a2.txt", "a2");
   tree.write("b1.txt", "b1");
   tree.write("c.txt", "c");
   scoped_cwd cwd(tree.path());
-  size_t index = 0;
+  std::vector<file_entry> file_list;
   for (const char* argument : {"c.txt", "b*.txt", "a*.txt", "c.txt"}) {
     std::string wildpath = argument;
-    index += add_files_to_list(wildpath, index);
+    ASSERT_TRUE(add_files_to_list(wildpath, file_list).ok());
   }
-  ASSERT_EQ(index, 5u);
   ASSERT_EQ(file_list.size(), 5u);
   std::vector<std::string> order;
   for (const file_entry& e : file_list) order.push_back(contents_of(e));
@@ -325,7 +315,7 @@ TEST_F(AddFilesToList, FillsFromTheGivenSlotInArgumentOrder) {
   // No bound on the number of entries.
   for (int i = 0; i < 300; ++i) tree.write("many/f" + std::to_string(1000 + i), "");
   std::string many = "many\\*";
-  EXPECT_EQ(add_files_to_list(many, index), 300u);
+  ASSERT_TRUE(add_files_to_list(many, file_list).ok());
   ASSERT_EQ(file_list.size(), 305u);
   EXPECT_EQ(file_list[5].filename, "f1000");
   EXPECT_EQ(file_list[304].filename, "f1299");
@@ -335,29 +325,26 @@ TEST_F(AddFilesToListExamples, VerboseShowsTheFirstEntryUpperCasedAndLaterOnesAs
   scoped_cwd cwd(tree.at("work/sub"));
   const std::string t = dos_of(tree.path());
   const std::string T = upper_ascii(t);
-  verbose = 1;
-  scoped_capture out(standard_output());
-  scoped_capture err(standard_error());
-  std::string first = "..\\X\\*.c";
-  std::string second = "src/C1.C";
-  std::string third = "Src/*";
-  add_files_to_list(first, 0);
-  add_files_to_list(second, 2);
-  add_files_to_list(third, 3);
-  EXPECT_EQ(err.text(), "Found " + T + "\\WORK\\X\\A.C\r\n"
+  std::vector<file_entry> entries;
+  for (std::string argument : {"..\\X\\*.c", "src/C1.C", "Src/*"}) {
+    ASSERT_TRUE(add_files_to_list(argument, entries).ok()) << argument;
+  }
+  EXPECT_EQ(found_lines(entries), "Found " + T + "\\WORK\\X\\A.C\r\n"
                         "Found " + t + "\\work\\X\\b.c\r\n"
                         "Found " + T + "\\WORK\\SUB\\SRC\\c1.c\r\n"
                         "Found " + T + "\\WORK\\SUB\\SRC\\c1.c\r\n"
                         "Found " + t + "\\work\\sub\\Src\\c2.c\r\n");
-  EXPECT_EQ(out.text(), "");
 }
 
-TEST_F(AddFilesToList, QuietWithoutVerbose) {
+TEST_F(AddFilesToList, WritesNothing) {
   tree.write("a.txt", "");
   scoped_cwd cwd(tree.path());
   scoped_capture out(standard_output());
   scoped_capture err(standard_error());
   expand("*");
+  std::string missing = "nothing-here";
+  std::vector<file_entry> list;
+  EXPECT_FALSE(add_files_to_list(missing, list).ok());
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(err.text(), "");
 }
@@ -368,8 +355,6 @@ TEST_F(AddFilesToList, FindsNamesWithAnyBytes) {
                                           "x)y(.txt", "\xc3\xa9t\xc3\xa9.txt"};
   for (const std::string& name : names) tree.write("d/" + name, "<" + name + ">");
   scoped_cwd cwd(tree.path());
-  verbose = 1;
-  scoped_capture err(standard_error());
   std::vector<file_entry> entries = expand("d/*.txt");
   ASSERT_EQ(entries.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
@@ -378,7 +363,7 @@ TEST_F(AddFilesToList, FindsNamesWithAnyBytes) {
   }
   const std::string T = upper_ascii(dos_of(tree.path()));
   const std::string t = dos_of(tree.path());
-  EXPECT_EQ(err.text(), "Found " + T + "\\D\\a b.txt\r\n"
+  EXPECT_EQ(found_lines(entries), "Found " + T + "\\D\\a b.txt\r\n"
                         "Found " + t + "\\d\\c(d).txt\r\n"
                         "Found " + t + "\\d\\e\\f.txt\r\n"
                         "Found " + t + "\\d\\g\r\nh.txt\r\n"

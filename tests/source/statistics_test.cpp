@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "job/options.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -40,14 +39,13 @@ struct layout {
 
 counts count(std::string_view source, layout how = {}) {
   print_options opt;
-  set_default_options(opt);
-  opt.portrait = how.portrait ? 1 : 0;
+  opt.portrait = how.portrait;
   opt.fontsize = how.fontsize;
-  opt.kill_formfeeds = how.kill_formfeeds ? 1 : 0;
+  opt.kill_formfeeds = how.kill_formfeeds;
   text_input in;
   in.open_memory(source);
-  count_words_lines(in, opt);
-  return {opt.word_count, opt.line_count, opt.page_count};
+  const text_counts found = count_words_lines(in, opt);
+  return {found.word_count, found.line_count, found.page_count};
 }
 
 struct count_case {
@@ -184,12 +182,9 @@ TEST(CountWordsLines, StateCarriesAcrossReadBlocks) {
 
 TEST(CountWordsLines, RewindsTheSource) {
   const std::string source = "first line\nsecond\x1A hidden";
-  print_options opt;
-  set_default_options(opt);
   text_input in;
   in.open_memory(source);
-  count_words_lines(in, opt);
-  EXPECT_EQ(opt.word_count, 3u);
+  EXPECT_EQ(count_words_lines(in, print_options{}).word_count, 3u);
   std::string again;
   for (int c = in.get(); c >= 0; c = in.get()) again += static_cast<char>(c);
   EXPECT_EQ(again, "first line\nsecond");
@@ -198,12 +193,10 @@ TEST(CountWordsLines, RewindsTheSource) {
 TEST(CountWordsLines, ReadFailureKeepsTheCountsSoFar) {
   // Reading fails after the first 6 raw bytes: "ab cd\n" is all there is.
   const std::string source = "ab cd\nef gh\n";
-  print_options opt;
-  set_default_options(opt);
   text_input in;
   in.open_memory(source, 6);
-  count_words_lines(in, opt);
-  EXPECT_EQ((counts{opt.word_count, opt.line_count, opt.page_count}), (counts{2, 1, 1}));
+  const text_counts found = count_words_lines(in, print_options{});
+  EXPECT_EQ((counts{found.word_count, found.line_count, found.page_count}), (counts{2, 1, 1}));
   EXPECT_TRUE(in.failed());
 }
 
