@@ -11,6 +11,8 @@ jobs="$(nproc)"
 
 missing=()
 command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
+# libpaper, from which the program takes the host's paper size.
+dpkg -s libpaper-dev >/dev/null 2>&1 || missing+=(libpaper-dev)
 # CUPS's page filter and psutils, which the job-structure tests run the jobs through.
 [[ -x /usr/lib/cups/filter/pstops ]] || missing+=(cups-core-drivers)
 command -v psselect >/dev/null 2>&1 || missing+=(psutils)

@@ -20,6 +20,7 @@
 #include "job/usage.h"
 #include "layout/geometry.h"
 #include "platform/host_path.h"
+#include "platform/paper.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
 #include "postscript/prolog.h"
@@ -45,6 +46,7 @@ struct run_environment {
   std::optional<std::string> zvlcmd;  // switches before the command line's
   std::string titlebox_path;          // ZVLTITLE, else the default artwork path
   std::string login;                  // LOGNAME, or " " when it is not set
+  paper_size paper;                   // the host's paper size (libpaper)
 };
 
 run_environment read_environment() {
@@ -54,6 +56,7 @@ run_environment read_environment() {
   env.titlebox_path = artwork ? artwork : default_tb_path;
   const char* login = std::getenv("LOGNAME");
   env.login = login ? login : " ";
+  env.paper = paper_size_named(system_paper_name());
   return env;
 }
 
@@ -129,6 +132,7 @@ class run {
       return status_ok;
     }
     const run_environment env = read_environment();
+    options_.paper = env.paper;
     if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));
     scan_arguments(argc, argv);
     check(check_ranges(options_));

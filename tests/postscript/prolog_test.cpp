@@ -82,6 +82,73 @@ const char* const landscape_readme =
     "/str 6 string def\r\n"
     "%%EndProlog\r\n";
 
+// The same file on A4 paper, portrait: the sheet in the comments, the block
+// 17 points narrower with its right column moved left, the frame 50 points
+// taller, the holes at the sheet's bottom, middle and top.
+const char* const a4_portrait_readme =
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%BoundingBox: 0 0 595 842\r\n"
+    "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 72 30 moveto 487 60 box stroke .4 setlinewidth\r\n"
+    "gsave 72 50 translate zvltitle grestore 72  45 moveto 487 0 rlineto 443 60 moveto 116 0 rlineto 302 75 moveto 257 0 rlineto\r\n"
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 443 30 moveto 0  60 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 445 48 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "445 33 moveto (Date: 5/10/94 18:59:50) show 224 48 moveto (Lines: 40) show 224 63 moveto (Words: 150) show 224 78 moveto (Chars: 987) show\r\n"
+    "308 78 moveto (Doc #: n/a) show 445 63 moveto (Logname:  ) show 445 78 moveto (Size: 987) show\r\n"
+    "80 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 372.5 51 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 0  0  moveto 559 817 box clip newpath 72 30 moveto 487 786 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    "34.2 90 moveto 25.2 90 9 0 360 arc\r\n"
+    "34.2 421 moveto 25.2 421 9 0 360 arc\r\n"
+    "34.2 752 moveto 25.2 752 9 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 78 807 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
+
+// A4 landscape: the sheet turned by its own width, the block 50 points longer
+// with the FILE and title cells widened, the frame 17 points lower.
+const char* const a4_landscape_readme =
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%BoundingBox: 0 0 595 842\r\n"
+    "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 770 45 box stroke .4 setlinewidth\r\n"
+    "gsave  36 35 translate zvltitle grestore 190 45 moveto 616 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
+    "460 45 moveto 0  30 rlineto 580 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "193 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 693 56 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "583 33 moveto (Date: 5/10/94 18:59:50) show 193 49 moveto (Lines: 40) show 193 62 moveto (Words: 150) show\r\n"
+    "283 62 moveto (Doc #: n/a) show 283 49 moveto (Logname:  ) show 693 33 moveto (Size: 987) show\r\n"
+    "50 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 575 53 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 595 0 translate 90 rotate 0  0  moveto 807 583 box clip newpath 36 30 moveto 770 493 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    "99 569.8 moveto 90 569.8 9 0 360 arc\r\n"
+    "430 569.8 moveto 421 569.8 9 0 360 arc\r\n"
+    "761 569.8 moveto 752 569.8 9 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 42 513 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
+
 // The header comments of C:\DOCS\README.TXT in quick mode: the page total is
 // left to the trailer.
 const char* const quick_comments =
@@ -148,6 +215,29 @@ TEST_F(SendPsHeader, PortraitWorkedExample) {
 TEST_F(SendPsHeader, LandscapeWithCounts) {
   opt_.portrait = false;
   EXPECT_EQ(header(), landscape_readme);
+}
+
+TEST_F(SendPsHeader, A4HasALayoutOfItsOwn) {
+  opt_.paper = paper_size::a4;
+  EXPECT_EQ(header(), a4_portrait_readme);
+  opt_.portrait = false;
+  EXPECT_EQ(header(), a4_landscape_readme);
+}
+
+TEST_F(SendPsHeader, A4QuickModeSaysItsSheetAfterThePagesComment) {
+  opt_.paper = paper_size::a4;
+  opt_.quick_mode = true;
+  for (bool portrait : {true, false}) {
+    opt_.portrait = portrait;
+    EXPECT_TRUE(header().starts_with("%!PS-Adobe-3.0\r\n"
+                                     "%%Title: (README.TXT)\r\n"
+                                     "%%Creator: ZORVEL 2.2\r\n"
+                                     "%%Pages: (atend)\r\n"
+                                     "%%BoundingBox: 0 0 595 842\r\n"
+                                     "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+                                     "%%EndComments\r\n"))
+        << portrait;
+  }
 }
 
 TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {

@@ -13,6 +13,17 @@
 
 extern char** environ;
 
+namespace {
+
+// Set once, before main() runs any test; every child process inherits it.
+const bool letter_paper_host = [] {
+  setenv("PAPERSIZE", test_paper_size, 1);
+  unsetenv("PAPERCONF");
+  return true;
+}();
+
+}  // namespace
+
 std::string program_path() { return ZORVEL_BINARY; }
 
 program_result run_program(const std::vector<std::string>& args, const program_setup& setup) {
@@ -26,6 +37,7 @@ program_result run_program(const std::vector<std::string>& args, const program_s
     std::string name = entry.substr(0, entry.find('='));
     bool replaced = name == "ZVLCMD" || name == "ZVLTITLE" || name == "LOGNAME";
     for (const auto& [key, value] : setup.env) replaced = replaced || key == name;
+    for (const std::string& key : setup.unset) replaced = replaced || key == name;
     if (!replaced) env_strings.push_back(entry);
   }
   for (const auto& [key, value] : setup.env) env_strings.push_back(key + "=" + value);
