@@ -73,11 +73,12 @@ constexpr title_block_layout a4_portrait_title_block{
     .lines = {224, 48, 302}, .words = {224, 63, 302}, .chars = {224, 78, 302},
     .docnum = {308, 78, 443}, .login = {445, 63, 559}, .size = {445, 78, 559},
     .message = {80, 20, 559}, .title = {302, 443, 51}};
-// A4 landscape: the block is x 36-806, 50 points longer; the FILE and title
-// cells take them, so the dividing lines at 530 and 640 move to 580 and 690 and
-// the Date, Page and Size cells keep their widths.
+// A4 landscape: the block is x 36-806, 50 points longer. The title cell takes
+// them all (its right line moves from 640 to 690, with the Page and Size
+// cells); below it, the Date cell takes 10, so that the widest date,
+// "Date: 12/31/107 23:59:58" (113 points), fits, and the FILE cell 40.
 constexpr title_block_layout a4_landscape_title_block{
-    .file = {193, 33, 580},  .page = {693, 56, 806},  .date = {583, 33, 690},
+    .file = {193, 33, 570},  .page = {693, 56, 806},  .date = {573, 33, 690},
     .lines = {193, 49, 280}, .words = {193, 62, 280}, .chars = {193, 62, 280},
     .docnum = {283, 62, 460}, .login = {283, 49, 460}, .size = {693, 33, 806},
     .message = {50, 20, 806}, .title = {460, 690, 53}};

@@ -9,6 +9,7 @@
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
 #include "postscript/ps_text.h"
+#include "postscript/title_fit.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr const char* a4_landscape_block_lines =
     "36 30 moveto 770 45 box stroke .4 setlinewidth\n"
     "gsave  36 35 translate zvltitle grestore 190 45 moveto 616 0 rlineto "
     "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
-    "460 45 moveto 0  30 rlineto 580 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke ";
+    "460 45 moveto 0  30 rlineto 570 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke ";
 
 // The start of every page, from the turn of landscape to the binder holes,
 // per layout. The holes lie 0.35 inch from the sheet's left edge, 1.25 inches
@@ -98,14 +99,62 @@ void write_moveto(text_output& out, unsigned x, unsigned y) {
   out.write_plain(" moveto ");
 }
 
-// A text item: "x y moveto (<label><escaped text>) show", nothing after.
+// Font sizes of the title block's items and of its title, in tenths of a point.
+constexpr unsigned item_size_tenths = 100;
+constexpr unsigned title_size_tenths = 180;
+
+// "/Helvetica findfont <size> scalefont setfont"
+void write_helvetica(text_output& out, unsigned size_tenths) {
+  out.write_plain("/Helvetica findfont ");
+  write_ps_tenths(out, size_tenths);
+  out.write_plain(" scalefont setfont");
+}
+
+// The shown part of a fitted text, escaped, with the ellipsis where a part is
+// left out.
+void write_fitted_text(text_output& out, std::string_view text, const text_fit& fit,
+                       kept_end keep) {
+  if (fit.shortened && keep == kept_end::end) out.write_plain(ellipsis_code);
+  write_ps_string_text(out, text.substr(fit.first_byte, fit.end_byte - fit.first_byte));
+  if (fit.shortened && keep == kept_end::start) out.write_plain(ellipsis_code);
+}
+
+// A text item: "x y moveto (<label><escaped text>) show", nothing after. A
+// text too wide for its cell is set smaller, between gsave and grestore, and
+// past the smallest size shortened at the end that `keep` does not keep.
 void write_item(text_output& out, const item_place& place, std::string_view label,
-                std::string_view text) {
+                std::string_view text, kept_end keep = kept_end::start) {
+  const unsigned room = (place.cell_right - place.x) * 10u - cell_padding_tenths;
+  const text_fit fit = fit_text(standard_encoding_width(label), standard_encoding_glyphs(text),
+                                room, item_size_tenths, keep);
+  const bool smaller = fit.size_tenths != item_size_tenths;
   write_moveto(out, place.x, place.y);
+  if (smaller) {
+    out.write_plain("gsave ");
+    write_helvetica(out, fit.size_tenths);
+    out.put(' ');
+  }
   out.put('(');
   out.write(label);
-  write_ps_string_text(out, text);
+  write_fitted_text(out, text, fit, keep);
   out.write_plain(") show");
+  if (smaller) out.write_plain(" grestore");
+}
+
+// The large title, centred in its cell: "/Helvetica findfont 18 scalefont
+// setfont x y moveto (<title>) center show", set smaller when it is too wide.
+void write_title(text_output& out, const title_place& place, std::string_view title) {
+  const unsigned room = (place.cell_right - place.cell_left) * 10u - 2 * cell_padding_tenths;
+  const text_fit fit =
+      fit_text(0, standard_encoding_glyphs(title), room, title_size_tenths, kept_end::start);
+  write_helvetica(out, fit.size_tenths);
+  out.put(' ');
+  write_ps_tenths(out, (place.cell_left + place.cell_right) * 5u);
+  out.put(' ');
+  out.write_uint(place.y);
+  out.write_plain(" moveto (");
+  write_fitted_text(out, title, fit, kept_end::start);
+  out.write_plain(") center show");
 }
 
 void write_count(text_output& out, std::string_view head, uint64_t count, std::string_view tail) {
@@ -216,7 +265,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.write(drawing.block_lines);
   out.write("/Helvetica findfont 10 scalefont setfont\n");
 
-  write_item(out, at.file, "FILE: ", texts.path);
+  write_item(out, at.file, "FILE: ", texts.path, kept_end::end);
   out.put(' ');
   write_moveto(out, at.page.x, at.page.y);
   out.write("(Page ) show  cpage str cvs show");
@@ -260,13 +309,8 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   write_item(out, at.message, "", texts.message);
   out.put('\n');
 
-  out.write("/Helvetica findfont 18 scalefont setfont ");
-  write_ps_tenths(out, (at.title.cell_left + at.title.cell_right) * 5u);
-  out.put(' ');
-  out.write_uint(at.title.y);
-  out.write(" moveto (");
-  write_ps_string_text(out, texts.title_text);
-  out.write(") center show\n} def\n");
+  write_title(out, at.title, texts.title_text);
+  out.write("\n} def\n");
 
   out.write("/Pagesetup { ");
   out.write(drawing.page_frame);
