@@ -15,6 +15,7 @@
 #include "source/file_list.h"
 #include "source/statistics.h"
 #include "support/ghostscript.h"
+#include "support/program.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -162,13 +163,103 @@ const item* item_of(const layout_case& layout, const placed_span& span) {
   return nullptr;
 }
 
+// How a page's five texts were shown.
+struct fit_tally {
+  unsigned shrunk = 0, shortened = 0;
+};
+
+// Checks one rendered page of `layout` that shows the texts `t`: every glyph
+// in its item's cell, each text whole at its own size, or smaller only when
+// it would not fit, or shortened only at 6 points.
+void check_page(const layout_case& layout, const std::vector<placed_span>& page,
+                const job_texts& t, fit_tally& tally) {
+  constexpr double tolerance = 0.05;  // the positions are rounded to a tenth
+  // What each of the five texts shows: its glyphs, its size.
+  std::vector<const placed_span*> spans_of[5];
+  for (const placed_span& span : page) {
+    const item* it = item_of(layout, span);
+    ASSERT_NE(it, nullptr) << "a text out of place at y " << span.y << ": "
+                           << (span.glyphs.empty() ? "" : span.glyphs.front().c);
+    const cell& box = it->box;
+    for (const placed_glyph& g : span.glyphs) {
+      EXPECT_GE(g.x0, box.left - tolerance) << it->name;
+      EXPECT_LE(g.x1, box.right + tolerance) << it->name << " ends at " << g.x1;
+    }
+    // Helvetica's glyphs reach from 0.225 em below the baseline to 0.931
+    // above it.
+    EXPECT_GE(span.y - 0.225 * span.size, box.bottom - tolerance) << it->name;
+    EXPECT_LE(span.y + 0.931 * span.size, box.top + tolerance) << it->name;
+    const size_t index = static_cast<size_t>(it - layout.items.data());
+    if (index < 5) spans_of[index].push_back(&span);
+  }
+
+  // The five texts: label, then the text or the part of it kept.
+  const struct {
+    const char* label;
+    const std::string& text;
+    bool keeps_end;
+    double size;
+  } shown[] = {
+      {"FILE: ", t.path, true, 10}, {"Doc #: ", t.docnum, false, 10},
+      {"Logname: ", t.login, false, 10}, {"", t.message, false, 10},
+      {"", t.title, false, 18},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    const std::string what = layout.items[i].name;
+    const size_t label = std::string(shown[i].label).size();
+    const size_t whole = label + shown[i].text.size();
+    if (whole == 0) {
+      EXPECT_TRUE(spans_of[i].empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(spans_of[i].size(), 1u) << what;
+    const placed_span& span = *spans_of[i][0];
+    const std::vector<placed_glyph>& g = span.glyphs;
+    ASSERT_FALSE(g.empty()) << what;
+    const double width = g.back().x1 - g.front().x0;
+    const cell& box = layout.items[i].box;
+    // The room: the cell from the text's start (the title's whole cell), less
+    // a point clear of each line.
+    const double room = (i == 4 ? box.right - box.left - 2 : box.right - layout.items[i].x - 1);
+    if (span.size < shown[i].size - 0.01) {
+      // Smaller only when the text would not fit at its own size.
+      ++tally.shrunk;
+      EXPECT_GE(span.size, 6 - 0.01) << what;
+      EXPECT_GT(width * shown[i].size / span.size, room - 0.1) << what;
+    } else {
+      EXPECT_NEAR(span.size, shown[i].size, 0.01) << what;
+    }
+    if (g.size() == whole) continue;  // shown whole
+    // Shortened: at the smallest size, the label whole, the ellipsis where
+    // the text was cut.
+    ++tally.shortened;
+    EXPECT_NEAR(span.size, 6, 0.01) << what;
+    ASSERT_LT(g.size(), whole + 1) << what;
+    ASSERT_GT(g.size(), label) << what;
+    for (size_t k = 0; k < label; ++k) EXPECT_EQ(g[k].c, std::string(1, shown[i].label[k])) << what;
+    EXPECT_EQ((shown[i].keeps_end ? g[label] : g.back()).c, "&#x2026;") << what;
+    if (shown[i].keeps_end) {
+      // The path's last letters, which name the file, are shown.
+      const std::string& p = shown[i].text;
+      for (size_t k = 1; k <= 3; ++k) {
+        const char c = p[p.size() - k];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+          EXPECT_EQ(g[g.size() - k].c, std::string(1, c)) << what;
+        }
+      }
+    }
+    // A shortened text fills its room: one more glyph, 6 points wide at most
+    // (1015 units of 6 points), would not have fitted.
+    EXPECT_GT(width, room - 6.1) << what;
+  }
+}
+
 TEST(TitleBlockFit, EveryGlyphOfEveryItemStaysInItsCell) {
   REQUIRE_GHOSTSCRIPT();
   temp_tree tree;
   // No artwork, so every text on the page is the title block's.
   const title_artwork artwork = resolve_title_artwork(tree.write("art.ps", "/zvltitle {} def\n"));
   const std::vector<job_texts> texts = growing_texts();
-  constexpr double tolerance = 0.05;  // the positions are rounded to a tenth
 
   for (const layout_case& layout : layouts) {
     SCOPED_TRACE(layout.name);
@@ -176,88 +267,62 @@ TEST(TitleBlockFit, EveryGlyphOfEveryItemStaysInItsCell) {
     const placed_text printed = render_glyph_places(path, layout.sheet);
     ASSERT_EQ(printed.status, 0) << printed.log;
     ASSERT_EQ(printed.pages.size(), texts.size());
-    unsigned shrunk = 0, shortened = 0;
+    fit_tally tally;
     for (size_t page = 0; page < texts.size(); ++page) {
       const job_texts& t = texts[page];
       SCOPED_TRACE("job " + std::to_string(page) + ", title of " + std::to_string(t.title.size()) +
                    " bytes, path of " + std::to_string(t.path.size()));
-      // What each of the five texts shows: its glyphs, its size.
-      std::vector<const placed_span*> spans_of[5];
-      for (const placed_span& span : printed.pages[page]) {
-        const item* it = item_of(layout, span);
-        ASSERT_NE(it, nullptr) << "a text out of place at y " << span.y << ": "
-                               << (span.glyphs.empty() ? "" : span.glyphs.front().c);
-        const cell& box = it->box;
-        for (const placed_glyph& g : span.glyphs) {
-          EXPECT_GE(g.x0, box.left - tolerance) << it->name;
-          EXPECT_LE(g.x1, box.right + tolerance) << it->name << " ends at " << g.x1;
-        }
-        // Helvetica's glyphs reach from 0.225 em below the baseline to 0.931
-        // above it.
-        EXPECT_GE(span.y - 0.225 * span.size, box.bottom - tolerance) << it->name;
-        EXPECT_LE(span.y + 0.931 * span.size, box.top + tolerance) << it->name;
-        const size_t index = static_cast<size_t>(it - layout.items.data());
-        if (index < 5) spans_of[index].push_back(&span);
-      }
-
-      // The five texts: label, then the text or the part of it kept.
-      const struct { const char* label; const std::string& text; bool keeps_end; double size; } shown[] = {
-          {"FILE: ", t.path, true, 10}, {"Doc #: ", t.docnum, false, 10},
-          {"Logname: ", t.login, false, 10}, {"", t.message, false, 10},
-          {"", t.title, false, 18},
-      };
-      for (size_t i = 0; i < 5; ++i) {
-        const std::string what = layout.items[i].name;
-        const size_t expected_glyphs = std::string(shown[i].label).size() + shown[i].text.size();
-        if (expected_glyphs == 0) {
-          EXPECT_TRUE(spans_of[i].empty()) << what;
-          continue;
-        }
-        ASSERT_EQ(spans_of[i].size(), 1u) << what;
-        const placed_span& span = *spans_of[i][0];
-        const std::vector<placed_glyph>& g = span.glyphs;
-        ASSERT_FALSE(g.empty()) << what;
-        const double width = g.back().x1 - g.front().x0;
-        const cell& box = layout.items[i].box;
-        if (span.size < shown[i].size - 0.01) {
-          // Smaller only when the text would not fit at its own size.
-          ++shrunk;
-          EXPECT_GE(span.size, 6 - 0.01) << what;
-          const double room = i == 4 ? box.right - box.left : box.right - layout.items[i].x;
-          EXPECT_GT(width * shown[i].size / span.size, room - 2.5) << what;
-        } else {
-          EXPECT_NEAR(span.size, shown[i].size, 0.01) << what;
-        }
-        const std::string ellipsis = "&#x2026;";
-        const size_t label = std::string(shown[i].label).size();
-        if (g.size() == expected_glyphs) continue;  // shown whole
-        // Shortened: at the smallest size, the label whole, the ellipsis
-        // where the text was cut.
-        ++shortened;
-        EXPECT_NEAR(span.size, 6, 0.01) << what;
-        ASSERT_LT(g.size(), expected_glyphs + 1) << what;
-        ASSERT_GT(g.size(), label) << what;
-        for (size_t k = 0; k < label; ++k) EXPECT_EQ(g[k].c, std::string(1, shown[i].label[k])) << what;
-        EXPECT_EQ((shown[i].keeps_end ? g[label] : g.back()).c, ellipsis) << what;
-        if (shown[i].keeps_end) {
-          // The path's last bytes, which name the file, are shown.
-          const std::string& p = shown[i].text;
-          const std::string tail = p.substr(p.size() - 3);
-          for (size_t k = 0; k < 3; ++k) {
-            const unsigned char c = static_cast<unsigned char>(tail[k]);
-            if (c >= 'A' && c <= 'z' && c != '\\' && c != '`') {
-              EXPECT_EQ(g[g.size() - 3 + k].c, std::string(1, tail[k])) << what;
-            }
-          }
-        }
-        // A shortened text fills its cell: another glyph would not have fitted.
-        const double room = i == 4 ? box.right - box.left : box.right - layout.items[i].x;
-        EXPECT_GT(width, room - 2 - 1.02 * 6) << what;
-      }
+      check_page(layout, printed.pages[page], t, tally);
     }
     // The lengths reach past what fits at 10 points and past what fits at 6.
-    EXPECT_GT(shrunk, 10u);
-    EXPECT_GT(shortened, 5u);
+    EXPECT_GT(tally.shrunk, 10u);
+    EXPECT_GT(tally.shortened, 5u);
+  }
+}
+
+TEST(TitleBlockFit, TextsFromTheCommandLineAndTheEnvironmentFit) {
+  REQUIRE_GHOSTSCRIPT();
+  temp_tree tree;
+  // A deep but ordinary path, a title within its 39 bytes, a document number,
+  // a long login name and a 200-byte message.
+  std::string dir = "home/ann/projects/finance/quarterly-reports/2026/drafts/for-review";
+  const std::string file = tree.write(dir + "/summary-of-the-quarter.txt", "text\n");
+  // A date in May: the numbers' items show ordinary values, which fit.
+  tree.set_mtime(dir + "/summary-of-the-quarter.txt", 1778414400);  // 2026-05-10 12:00 UTC
+  const std::string title = "Quarterly report for the finance dept";
+  const std::string docnum = "FIN-2026-Q4-0001-REV-12-DRAFT-FOR-BOARD";
+  const std::string message = text_of("This report is confidential; do not copy. ", 200);
+  const std::string login = "annabelle.fitzgerald-montgomery.finance";
+  job_texts t;
+  t.title = title;
+  t.docnum = docnum;
+  t.message = message;
+  t.login = login;
+  for (char c : tree.path() + "/" + dir + "/summary-of-the-quarter.txt") {
+    t.path += c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  t.path = "C:" + t.path;
+  for (const layout_case& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::vector<std::string> args = {"-D-", "-T" + title, "-N" + docnum, "-M" + message};
+    if (!layout.portrait) args.push_back("-L");
+    args.insert(args.end(), {"--", file});
+    const program_result r = run_program(
+        args, {.env = {{"PAPERSIZE", layout.paper == paper_size::a4 ? "a4" : "letter"},
+                       {"LOGNAME", login},
+                       {"ZVLTITLE", tree.write("art.ps", "/zvltitle {} def\n")}}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const placed_text printed = render_glyph_places(tree.write("job.ps", r.out), layout.sheet);
+    ASSERT_EQ(printed.status, 0) << printed.log;
+    ASSERT_EQ(printed.pages.size(), 1u);
+    // Only the title block: the body's Courier text is left out.
+    std::vector<placed_span> block;
+    for (const placed_span& span : printed.pages[0]) {
+      if (span.font != "Courier") block.push_back(span);
+    }
+    fit_tally tally;
+    check_page(layout, block, t, tally);
+    EXPECT_GE(tally.shrunk, 2u);
   }
 }
 
