@@ -44,7 +44,8 @@ program_result run_program(const std::vector<std::string>& args, const program_s
   if (pid == 0) {
     int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in_fd = open("/dev/null", O_RDONLY);
+    int in_fd =
+        open(setup.stdin_path.empty() ? "/dev/null" : setup.stdin_path.c_str(), O_RDONLY);
     if (out_fd < 0 || err_fd < 0 || in_fd < 0) _exit(126);
     dup2(in_fd, 0);
     dup2(out_fd, 1);

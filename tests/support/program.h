@@ -17,6 +17,7 @@ struct program_setup {
   // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given here.
   std::vector<std::pair<std::string, std::string>> env = {};
   std::string cwd = {};  // working directory; the test's own when empty
+  std::string stdin_path = {};  // what standard input reads; /dev/null when empty
 };
 
 // Runs build/zorvel with `args` (the program name is added).
