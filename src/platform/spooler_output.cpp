@@ -11,6 +11,27 @@ namespace {
 constexpr ipp_status_t last_success = IPP_STATUS_OK_CONFLICTING;
 // How long withdrawing a job may wait for the spooler to answer.
 constexpr int cancel_timeout_ms = 30000;
+// How long the spooler may take to connect and to answer a first question.
+constexpr int connect_timeout_ms = 5000;
+constexpr double answer_timeout_s = 5.0;
+
+// Tells libcups to stop waiting once the timeout has passed.
+int give_up(http_t*, void*) { return 0; }
+
+// True when the print server answers at all within the bounds above. Finding
+// a destination through libcups would wait a minute or more on a server that
+// accepts connections and never answers.
+bool spooler_answers() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              connect_timeout_ms, nullptr);
+  if (!http) return false;
+  httpSetTimeout(http, answer_timeout_s, give_up, nullptr);
+  ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  const bool answered = response != nullptr;
+  ippDelete(response);
+  httpClose(http);
+  return answered;
+}
 
 }  // namespace
 
@@ -36,6 +57,7 @@ bool spooler_output::open(std::string_view name) {
     printer.erase(slash);
   }
   if (!name.empty() && printer.empty()) return false;
+  if (!spooler_answers()) return false;
   dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.empty() ? nullptr : printer.c_str(),
                            instance.empty() ? nullptr : instance.c_str());
   if (!dest_) return false;

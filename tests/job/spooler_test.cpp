@@ -3,6 +3,10 @@
 // one spooler job per file, named by its title, with the bytes a file would
 // get; the destinations LPTn, -Pname and -P; lpoptions; and every way the
 // spooler can fail, each with its message and status and nothing half sent.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -198,6 +202,25 @@ TEST_F(Spooler, NoDestinationIsReportedAtTheFirstFile) {
     EXPECT_EQ(switches.out, "") << label;
   }
   EXPECT_EQ(server().jobs("present").size(), 0u);
+}
+
+TEST(SpoolerThatNeverAnswers, IsNoSpooler) {
+  // A socket that takes connections and never answers them.
+  temp_tree tree;
+  tree.write("a.txt", "alpha\n");
+  const std::string path = tree.at("mute.sock");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  program_result r = run_program({"-Pq", "a.txt"}, {.env = {{"CUPS_SERVER", path}}, .cwd = tree.path()});
+  close(listener);
+  EXPECT_EQ(r.status, 254);
+  EXPECT_EQ(r.out, "Can't open output device q\r\n");
 }
 
 TEST_F(Spooler, ADestinationThatRefusesJobsEndsTheRun) {
