@@ -82,6 +82,31 @@ TEST_F(StandardInput, PrintsLikeAFileNamedStdin) {
   EXPECT_EQ(without_path_and_date(piped.out), without_path_and_date(file.out));
 }
 
+TEST_F(StandardInput, CountsPagesLikeAFile) {
+  // 64 lines to a portrait page: 130 lines fill three; 44 to a landscape
+  // page: 200 lines fill five.
+  std::string lines;
+  for (int i = 0; i < 130; ++i) lines += "line\n";
+  std::string more = lines;
+  for (int i = 130; i < 200; ++i) more += "line\n";
+  struct Case {
+    arguments args;
+    const std::string* input;
+    const char* total;
+    const char* counts;
+  };
+  const Case cases[] = {
+      {{"-D-", "-"}, &lines, "( of 3) show", "(Lines: 130) show"},
+      {{"-D-", "-L", "-"}, &more, "( of 5) show", "(Lines: 200) show"},
+  };
+  for (const Case& c : cases) {
+    program_result r = run(c.args, *c.input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.total), std::string::npos) << c.total;
+    EXPECT_NE(r.out.find(c.counts), std::string::npos) << c.counts;
+  }
+}
+
 TEST_F(StandardInput, StandsAmongTheFilesWhereItIsNamed) {
   tree.write("a.txt", "alpha\n");
   tree.write("b.txt", "beta\n");
