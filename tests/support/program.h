@@ -13,10 +13,17 @@ struct program_result {
   long peak_rss_kb = 0;  // the program's peak resident memory, in KiB
 };
 
+// Where the program looks for a print spooler unless a test gives it one: a
+// socket that does not exist, so no test ever reaches the machine's spooler.
+constexpr const char* no_spooler_socket = "/nonexistent/zorvel-tests-have-no-spooler.sock";
+
 struct program_setup {
-  // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given here.
+  // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given
+  // here, and so are LPDEST and PRINTER; CUPS_SERVER and CUPS_SERVERROOT
+  // point at no spooler unless CUPS_SERVER is given.
   std::vector<std::pair<std::string, std::string>> env = {};
   std::string cwd = {};  // working directory; the test's own when empty
+  std::string stdin_path = {};  // what standard input reads; /dev/null when empty
 };
 
 // Runs build/zorvel with `args` (the program name is added).
