@@ -25,9 +25,25 @@ constexpr const char* usage_text =
     "       -T      Title (default is filename)\n"
     "       -V      Verbose mode\n";
 
+// What this host adds to the switches above.
+constexpr const char* host_additions_text =
+    "On Linux also:\n"
+    "       -D-     Write the jobs to standard output\n"
+    "       -Pname  Print on CUPS destination name (-P: the default destination)\n"
+    "       -       Print standard input\n"
+    "       --      Take every later argument as a file name\n"
+    "       --help  Show this screen\n"
+    "       --version  Show the version\n"
+    "A file may be named by its absolute path: /home/ann/notes.txt\n";
+
 }  // namespace
 
 void print_usage() { standard_output().write(usage_text); }
+
+void print_help() {
+  print_usage();
+  standard_output().write(host_additions_text);
+}
 
 void print_version() {
   standard_output().write(std::string("ZORVEL version ") + program_version + "\n");

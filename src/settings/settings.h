@@ -50,8 +50,12 @@ struct print_options {
   std::string fontname = "Courier";
   // Distance between tab stops, in columns (-E).
   uint16_t tab_width = 8;
-  // Output device or file; empty means standard output (-D).
+  // Output device or file; empty means standard output (-D). With
+  // spooler_destination set, the name of a print spooler destination (-P),
+  // empty for the user's default destination.
   std::string outfn = "LPT1";
+  // The jobs go to the spooler destination outfn names (-P); -D clears it.
+  bool spooler_destination = false;
   // Large title of the title block (-T); each file's name unless title is set.
   std::string title_text;
   // -T was given: title_text is kept for every file.

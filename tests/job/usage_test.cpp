@@ -1,6 +1,8 @@
 // The usage screen and the version line, as the built program writes them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/program.h"
 
 namespace {
@@ -30,11 +32,23 @@ TEST(PrintUsage, NoArgumentsShowsTheScreenAndReadsNoEnvironment) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST(PrintUsage, HelpAndVersionOnTheCommandLine) {
+TEST(PrintUsage, HelpAddsWhatThisHostAdds) {
   program_result help = run_program({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usage_screen);
+  EXPECT_EQ(help.out, std::string(usage_screen) +
+                          "On Linux also:\r\n"
+                          "       -D-     Write the jobs to standard output\r\n"
+                          "       -Pname  Print on CUPS destination name (-P: the default "
+                          "destination)\r\n"
+                          "       -       Print standard input\r\n"
+                          "       --      Take every later argument as a file name\r\n"
+                          "       --help  Show this screen\r\n"
+                          "       --version  Show the version\r\n"
+                          "A file may be named by its absolute path: /home/ann/notes.txt\r\n");
+  EXPECT_EQ(help.err, "");
+}
 
+TEST(PrintUsage, VersionOnTheCommandLine) {
   program_result version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "ZORVEL version 2.2\r\n");

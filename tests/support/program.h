@@ -13,13 +13,20 @@ struct program_result {
   long peak_rss_kb = 0;  // the program's peak resident memory, in KiB
 };
 
+// Where the program looks for a print spooler unless a test gives it one: a
+// socket that does not exist, so no test ever reaches the machine's spooler.
+constexpr const char* no_spooler_socket = "/nonexistent/zorvel-tests-have-no-spooler.sock";
+
 struct program_setup {
-  // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given here.
-  // PAPERSIZE is "letter" (see letter_paper_host below) unless given here.
+  // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given
+  // here, and so are LPDEST and PRINTER; CUPS_SERVER and CUPS_SERVERROOT
+  // point at no spooler unless CUPS_SERVER is given. PAPERSIZE is "letter"
+  // (see test_paper_size below) unless given here.
   std::vector<std::pair<std::string, std::string>> env = {};
   // Variables to unset.
   std::vector<std::string> unset = {};
   std::string cwd = {};  // working directory; the test's own when empty
+  std::string stdin_path = {};  // what standard input reads; /dev/null when empty
 };
 
 // The tests run as on a host set up for Letter paper, whatever this machine's
