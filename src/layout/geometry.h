@@ -91,12 +91,12 @@ inline const title_block_layout& title_block_for(const print_options& options) {
   return options.portrait ? portrait_title_block : landscape_title_block;
 }
 
-// The sheet of a paper size, in points, as a job's media comment names it.
+// The A4 sheet, in points, as an A4 job's comments name it (a Letter job's
+// header names no sheet).
 struct sheet_size {
   const char* name;
   uint16_t width, height;
 };
-constexpr sheet_size letter_sheet{"Letter", 612, 792};
 constexpr sheet_size a4_sheet{"A4", 595, 842};
 
 // Steps the baseline down the page line by line, in single precision as the
