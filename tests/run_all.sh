@@ -10,11 +10,11 @@ fuzz_seconds="${FUZZ_SECONDS:-60}"
 jobs="$(nproc)"
 
 # What building and testing need, from Debian's packages: the compiler and
-# CMake, the CUPS client library, GoogleTest, Ghostscript, a CUPS daemon with
-# its tools and filters (the printing tests start a private one; the
-# job-structure tests run CUPS's own page filter, pstops, from
-# cups-core-drivers, and psutils), clang 14 with its sanitizer and fuzzer
-# runtime. Installed when missing (as root).
+# CMake, the CUPS client library, libpaper (the host's paper size),
+# GoogleTest, Ghostscript, a CUPS daemon with its tools and filters (the
+# printing tests start a private one; the job-structure tests run CUPS's own
+# page filter, pstops, from cups-core-drivers, and psutils), clang 14 with its
+# sanitizer and fuzzer runtime. Installed when missing (as root).
 bash tools/install-missing.sh cmake g++ libcups2-dev libgtest-dev libgmock-dev \
   ghostscript cups-daemon cups-client cups-filters cups-core-drivers psutils libpaper-dev \
   clang-14 libclang-rt-14-dev

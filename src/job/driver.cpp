@@ -21,6 +21,7 @@
 #include "layout/geometry.h"
 #include "platform/host_path.h"
 #include "platform/input_copy.h"
+#include "platform/paper.h"
 #include "platform/spooler_output.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
@@ -48,6 +49,7 @@ struct run_environment {
   std::optional<std::string> zvlcmd;  // switches before the command line's
   std::string titlebox_path;          // ZVLTITLE, else the default artwork path
   std::string login;                  // LOGNAME, or " " when it is not set
+  paper_size paper;                   // the host's paper size (libpaper)
 };
 
 run_environment read_environment() {
@@ -57,6 +59,7 @@ run_environment read_environment() {
   env.titlebox_path = artwork ? artwork : default_tb_path;
   const char* login = std::getenv("LOGNAME");
   env.login = login ? login : " ";
+  env.paper = paper_size_named(system_paper_name());
   return env;
 }
 
@@ -178,6 +181,7 @@ class run {
       return status_ok;
     }
     const run_environment env = read_environment();
+    options_.paper = env.paper;
     // When the jobs go to standard output, nothing else may, from the start.
     messages_to_standard_error_ = jobs_go_to_standard_output(env.zvlcmd, argc, argv);
     if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));

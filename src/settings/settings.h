@@ -23,9 +23,21 @@ constexpr const char* default_message = "Printed with ZORVEL " ZORVEL_VERSION;
 // The title-artwork file when ZVLTITLE is not set.
 constexpr const char* default_tb_path = "c:\\titlebox.ps";
 
+// The sheets a job is laid out for. Letter is the layout of every size but A4.
+enum class paper_size : uint8_t { letter, a4 };
+
+// The layout for a paper size as libpaper names it ("a4"); any other name, an
+// empty one included, gets Letter.
+inline paper_size paper_size_named(std::string_view name) {
+  return name == "a4" ? paper_size::a4 : paper_size::letter;
+}
+
 struct print_options {
   // Portrait page; false for landscape (-L).
   bool portrait = true;
+  // Sheet the pages are laid out for: the host's paper size (libpaper), read
+  // once at the start of a run.
+  paper_size paper = paper_size::letter;
   // Long lines wrap at the frame (-W).
   bool wrap_lines = false;
   // Form feeds in a source start no page (-K).

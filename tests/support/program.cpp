@@ -13,6 +13,17 @@
 
 extern char** environ;
 
+namespace {
+
+// Set once, before main() runs any test; every child process inherits it.
+const bool letter_paper_host = [] {
+  setenv("PAPERSIZE", test_paper_size, 1);
+  unsetenv("PAPERCONF");
+  return true;
+}();
+
+}  // namespace
+
 std::string program_path() { return ZORVEL_BINARY; }
 
 program_result run_program(const std::vector<std::string>& args, const program_setup& setup) {
@@ -28,6 +39,7 @@ program_result run_program(const std::vector<std::string>& args, const program_s
                     name == "CUPS_SERVER" || name == "CUPS_SERVERROOT" || name == "LPDEST" ||
                     name == "PRINTER";
     for (const auto& [key, value] : setup.env) replaced = replaced || key == name;
+    for (const std::string& key : setup.unset) replaced = replaced || key == name;
     if (!replaced) env_strings.push_back(entry);
   }
   // No test reaches the machine's own print spooler: unless the test names a
