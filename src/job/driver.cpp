@@ -8,9 +8,6 @@
 // gives the status.
 #include "job/driver.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -84,27 +81,6 @@ bool open_named_output(text_output& out, const std::string& name) {
   return host && out.open_append(*host, true);
 }
 
-// A regular file, told apart from every other by its device and inode.
-struct file_identity {
-  dev_t device;
-  ino_t inode;
-};
-
-// The regular file the jobs go to, if they go to one (standard output may be
-// redirected into a file as well).
-std::optional<file_identity> output_file_identity(const std::string& name) {
-  struct stat st;
-  if (name.empty()) {
-    if (fstat(STDOUT_FILENO, &st) != 0) return std::nullopt;
-  } else {
-    if (printer_port_device(name)) return std::nullopt;
-    std::optional<std::string> host = host_path_of(name);
-    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return file_identity{st.st_dev, st.st_ino};
-}
-
 // Values the switches accept but the job cannot be written with.
 run_status check_ranges(const print_options& options) {
   if (options.tab_width < 1 || options.tab_width > max_tab_width) {
@@ -145,8 +121,6 @@ class run {
       out = &named_output;
       opened = open_named_output(named_output, options_.outfn);
     }
-    const std::optional<file_identity> output =
-        opened ? output_file_identity(options_.outfn) : std::nullopt;
     // Looked up once the output exists, which may itself be the artwork.
     const title_artwork artwork = resolve_title_artwork(env.titlebox_path);
 
@@ -161,7 +135,7 @@ class run {
       if (!opened) {
         end_run(status_output_failure, "Can't open output device " + options_.outfn + "\n");
       }
-      print_file(entry, frame, blank, artwork, output, texts, *out);
+      print_file(entry, frame, blank, artwork, texts, *out);
     }
 
     if (opened && !out->flush()) end_on_write_failure();
@@ -235,8 +209,7 @@ class run {
 
   // Prints one source file as one job.
   void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
-                  const title_artwork& artwork, const std::optional<file_identity>& output,
-                  title_block_texts& texts, text_output& out) {
+                  const title_artwork& artwork, title_block_texts& texts, text_output& out) {
     texts.path = shown_path_of_entry(entry);
     if (options_.verbose) progress("Preparing " + texts.path + "\n");
     if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
@@ -244,13 +217,6 @@ class run {
     text_input in;
     if (!in.open(host_path_of_entry(entry))) {
       end_run(status_failure, "\nCould not open source file " + texts.path + "\n");
-    }
-    struct stat st;
-    if (output && in.stat(st) && st.st_dev == output->device && st.st_ino == output->inode) {
-      // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
-      // printed as it stood before its own job, which would otherwise read
-      // itself back without end.
-      in.read_no_further_than(static_cast<uint64_t>(st.st_size));
     }
     search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
     text_counts counts;

@@ -38,12 +38,23 @@ bool text_input::open_at(int dir_fd, const std::string& name) {
   if (name.empty()) return false;
   int fd;
   do {
-    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device put where a file stood must not
+    // hold the run.
+    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   fd_ = fd;
   start_over();
   failed_ = false;
+  // Only a regular file is read, and only as far as it reached when opened:
+  // anything else cannot be read at all.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    raw_limit_ = static_cast<uint64_t>(st.st_size);
+  } else {
+    raw_limit_ = 0;
+    failed_ = true;
+  }
   return true;
 }
 
@@ -63,6 +74,7 @@ void text_input::close() {
   fd_ = -1;
   from_memory_ = false;
   pos_ = end_ = nullptr;
+  raw_pos_ = 0;
   first_kept_ = false;
   raw_limit_ = UINT64_MAX;
 }
@@ -82,6 +94,7 @@ void text_input::rewind() {
 
 void text_input::start_over() {
   memory_pos_ = 0;
+  raw_pos_ = 0;
   end_mark_ = false;
   carry_cr_ = false;
   pos_ = end_ = nullptr;
@@ -102,19 +115,17 @@ size_t text_input::read_raw(char* into, size_t n) {
     memory_pos_ += take;
     return take;
   }
-  if (raw_limit_ != UINT64_MAX) {
-    off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at < 0) {
-      failed_ = true;
-      return 0;
-    }
-    if (static_cast<uint64_t>(at) >= raw_limit_) return 0;
-    n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - static_cast<uint64_t>(at)));
-  }
+  if (raw_pos_ >= raw_limit_) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - raw_pos_));
   for (;;) {
     ssize_t got = ::read(fd_, into, n);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno == EINTR) continue;
+    if (got > 0) {
+      raw_pos_ += static_cast<uint64_t>(got);
+      return static_cast<size_t>(got);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // Ending short of the size the file had when opened is a failure too:
+    // the file was cut while it was read.
     failed_ = true;
     return 0;
   }

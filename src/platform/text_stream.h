@@ -6,6 +6,7 @@
 // written is this file's business.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,9 +25,13 @@ class text_input {
   text_input(const text_input&) = delete;
   text_input& operator=(const text_input&) = delete;
 
-  // Opens a host path for reading; false when it cannot be opened.
+  // Opens a host path for reading, without blocking; false when it cannot be
+  // opened. Only a regular file is read, and only up to the size it had when
+  // opened, in every pass: its text stays the same while it grows. Anything
+  // else opens but cannot be read (failed() from the start), and a file that
+  // ends short of that size (cut while read) fails there.
   bool open(const std::string& host_path);
-  // Opens a file named relative to an open directory (the directory search's).
+  // Opens a file named relative to an open directory, as open does.
   bool open_at(int dir_fd, const std::string& name);
   // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
   // The bytes must outlive the stream. With fail_after, reading fails once
@@ -56,8 +61,8 @@ class text_input {
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
   // Reads the file no further than its first `raw_bytes` bytes, as if it
-  // ended there (a file that grows while it is read, such as the output itself).
-  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = raw_bytes; }
+  // ended there (never further than its size when opened).
+  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = std::min(raw_limit_, raw_bytes); }
 
  private:
   // Where reading stands: the bytes ready and what the next read must know.
@@ -78,7 +83,8 @@ class text_input {
   std::string_view memory_;
   size_t memory_pos_ = 0;
   size_t memory_fail_after_ = SIZE_MAX;
-  uint64_t raw_limit_ = UINT64_MAX;  // see read_no_further_than
+  uint64_t raw_limit_ = UINT64_MAX;  // the file's size when opened: read no further
+  uint64_t raw_pos_ = 0;             // raw bytes read since the start
 
   std::unique_ptr<char[]> buffer_;  // one byte in front for a carried carriage return
   char* pos_ = nullptr;
