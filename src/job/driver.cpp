@@ -17,6 +17,7 @@
 #include "job/usage.h"
 #include "layout/geometry.h"
 #include "platform/host_path.h"
+#include "platform/output_file.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
 #include "postscript/prolog.h"
@@ -229,11 +230,13 @@ class run {
       }
     }
     if (options_.verbose) progress("...Printing\n");
+    // Every job reaches the output whole, or not at all, before the next
+    // begins; a job the run unwinds past is taken back.
+    output_job job(out);
+    if (!job.begin()) end_on_write_failure();
     send_ps_header(options_, frame, entry, counts, texts, artwork, out);
     send_ps_body(in, out, options_, frame, blank);
-
-    // Every job reaches the output before the next begins.
-    if (!out.flush()) end_on_write_failure();
+    if (!job.finish()) end_on_write_failure();
     if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
   }
 
@@ -245,6 +248,7 @@ class run {
 }  // namespace
 
 int run_zorvel(int argc, char** argv) {
+  output_file::prepare_process();
   int status;
   try {
     status = run().execute(argc, argv);

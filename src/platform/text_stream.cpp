@@ -246,30 +246,25 @@ size_t text_input::read_line(char* buf, size_t n) {
 
 // ---------------------------------------------------------------- output
 
-text_output::~text_output() {
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
-}
-
 bool text_output::open_append(const std::string& host_path, bool create) {
-  if (host_path.empty()) return false;
-  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-  if (create) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = ::open(host_path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  fd_ = fd;
-  owns_fd_ = true;
+  if (!file_.open_append(host_path, create)) return false;
   sink_ = nullptr;
+  capture_ = nullptr;
   used_ = 0;
   failed_ = false;
   return true;
 }
 
-void text_output::capture(std::string* sink) {
+void text_output::send_to(output_sink* sink) {
   drain();
   sink_ = sink;
+  capture_ = nullptr;
+  failed_ = false;
+}
+
+void text_output::capture(std::string* sink) {
+  drain();
+  capture_ = sink;
   failed_ = false;
 }
 
@@ -278,26 +273,14 @@ void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
 void text_output::drain() {
   if (used_ == 0) return;
   const char* data = buffer_.get();
-  size_t left = used_;
+  const size_t size = used_;
   used_ = 0;
-  if (sink_) {
-    sink_->append(data, left);
+  if (capture_) {
+    capture_->append(data, size);
     return;
   }
-  if (failed_ || fd_ < 0) {
-    failed_ = true;
-    return;
-  }
-  while (left > 0) {
-    ssize_t done = ::write(fd_, data, left);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return;
-    }
-    data += done;
-    left -= static_cast<size_t>(done);
-  }
+  // After a failure the rest is dropped: the job is taken back at its end.
+  if (!failed_ && !destination().write(data, size)) failed_ = true;
 }
 
 void text_output::write_plain(std::string_view text) {
@@ -356,10 +339,38 @@ bool text_output::flush() {
 
 bool text_output::close() {
   drain();
-  if (owns_fd_ && fd_ >= 0) {
-    if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
-  }
-  fd_ = -1;
-  owns_fd_ = false;
+  if (!capture_ && !sink_ && !file_.close()) failed_ = true;
   return !failed_;
+}
+
+bool text_output::begin_job() {
+  drain();
+  if (capture_) return true;
+  return !failed_ && destination().begin_job();
+}
+
+bool text_output::end_job() {
+  drain();
+  if (capture_) return true;
+  if (failed_) {
+    destination().abort_job();
+    return false;
+  }
+  if (destination().end_job()) return true;
+  failed_ = true;
+  return false;
+}
+
+void text_output::abort_job() {
+  used_ = 0;
+  if (!capture_) destination().abort_job();
+}
+
+bool text_output::write_unbuffered(std::string_view bytes) {
+  drain();
+  if (capture_) {
+    capture_->append(bytes);
+    return true;
+  }
+  return !failed_ && destination().write(bytes.data(), bytes.size());
 }

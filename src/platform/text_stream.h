@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_file.h"
+
+class output_sink;
 struct stat;
 
 // A source read in text mode.
@@ -117,24 +120,29 @@ struct output_text {
 // "%4.2f": at least four characters, two decimals, to the nearest hundredth.
 std::string format_fixed2(double value);
 
-// A destination written in text mode: a file, a device, a standard stream or,
-// for tests, a string in memory.
+// A destination written in text mode: a file, a device, a standard stream,
+// another destination (output_sink) or, for tests, a string in memory.
+// Bytes are gathered in a buffer and handed on when it is full, at flush, and
+// at the end of every job.
 class text_output {
  public:
   static constexpr size_t buffer_size = 128 * 1024;
 
   text_output() = default;
-  explicit text_output(int fd) : fd_(fd) {}
-  ~text_output();
+  explicit text_output(int fd) : file_(fd) {}
+  ~text_output() = default;
   text_output(const text_output&) = delete;
   text_output& operator=(const text_output&) = delete;
 
   // Opens a host path for appending; with create the file is made when absent
-  // (permissions 0666 less the umask). False when it cannot be opened.
+  // (permissions 0666 less the umask). False when it cannot be opened. A
+  // regular file takes its jobs whole or not at all (platform/output_file.h).
   bool open_append(const std::string& host_path, bool create);
+  // Sends everything written from now on to `sink` (not owned) instead.
+  void send_to(output_sink* sink);
   // Sends everything written from now on to memory instead (tests).
   void capture(std::string* sink);
-  bool is_open() const { return fd_ >= 0 || sink_ != nullptr; }
+  bool is_open() const { return capture_ || sink_ || file_.is_open(); }
 
   void put(char c) {
     if (c == '\n') {
@@ -162,11 +170,22 @@ class text_output {
   }
   void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
+  // Job boundaries (see output_sink): begin_job before a job's first byte,
+  // end_job after its last, which hands the job on and gives false when any
+  // of it failed (the job is then taken back); abort_job when the job will not
+  // be completed. output_job calls them.
+  bool begin_job();
+  bool end_job();
+  void abort_job();
+
   // Hands everything buffered to the system; false if any write has failed.
   bool flush();
   // Flushes and closes a stream opened by name; false if any write has failed.
   bool close();
   bool failed() const { return failed_; }
+  // Writes bytes as they stand, after what is buffered, with no buffer of
+  // its own: for the last words of a run that has run out of memory.
+  bool write_unbuffered(std::string_view bytes);
 
  private:
   char* buffer() {
@@ -178,13 +197,38 @@ class text_output {
   void reserve(size_t n) {
     if (buffer_size - used_ < n) drain();
   }
+  output_sink& destination() { return sink_ ? *sink_ : file_; }
 
-  int fd_ = -1;
-  bool owns_fd_ = false;
-  std::string* sink_ = nullptr;
+  output_file file_;
+  output_sink* sink_ = nullptr;
+  std::string* capture_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
+};
+
+// One job on a text output, from its first byte to its last. A job that is
+// begun and never finished (the run unwinds past it) is aborted.
+class output_job {
+ public:
+  explicit output_job(text_output& out) : out_(out) {}
+  ~output_job() {
+    if (open_) out_.abort_job();
+  }
+  output_job(const output_job&) = delete;
+  output_job& operator=(const output_job&) = delete;
+
+  // False when the output cannot take a job.
+  bool begin() { return open_ = out_.begin_job(); }
+  // False when the job did not reach the output whole; it is then taken back.
+  bool finish() {
+    open_ = false;
+    return out_.end_job();
+  }
+
+ private:
+  text_output& out_;
+  bool open_ = false;
 };
 
 // The process's standard output and standard error, as text streams.

@@ -126,6 +126,15 @@ bool running_program::stop() {
   return false;
 }
 
+bool running_program::has_ended() {
+  if (pid_ <= 0 || ended_) return true;
+  int wstatus = 0;
+  if (waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+  ended_ = true;
+  wstatus_ = wstatus;
+  return true;
+}
+
 void running_program::resume() { send(SIGCONT); }
 
 program_ending running_program::finish() {

@@ -47,6 +47,8 @@ class running_program {
   // Stops the run (SIGSTOP) and waits until it stands still; false when it
   // had ended before.
   bool stop();
+  // True once the run has ended (it is not waited for).
+  bool has_ended();
   // Lets a stopped run go on (SIGCONT).
   void resume();
   // Waits for the end of the run.
