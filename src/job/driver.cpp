@@ -8,10 +8,16 @@
 // gives the status.
 #include "job/driver.h"
 
+#include <cxxabi.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "job/usage.h"
@@ -29,6 +35,23 @@
 #include "source/statistics.h"
 
 namespace {
+
+// What a run that runs out of memory says, as a text stream writes it.
+constexpr output_text out_of_memory_message("Out of memory\n");
+
+// Ends a run that cannot even make the exception that reports its want of
+// memory, in std::terminate: the job in progress is undone, the message
+// written straight to the descriptor that messages go to, and the run ends as
+// one out of memory does. Any other exception that comes here ends the run
+// as it would have, by abort.
+template <int message_fd>
+[[noreturn]] void end_run_without_memory() {
+  const std::type_info* active = abi::__cxa_current_exception_type();
+  if (active != nullptr && *active != typeid(std::bad_alloc)) std::abort();
+  output_file::undo_job_in_progress();
+  output_file(message_fd).write(out_of_memory_message.bytes, out_of_memory_message.size);
+  std::_Exit(status_failure);
+}
 
 // Widest tab stop distance the blank string serves.
 constexpr unsigned max_tab_width = 39;
@@ -118,6 +141,7 @@ class run {
     if (options_.outfn.empty()) {
       // The jobs go to standard output: nothing else may.
       messages_to_standard_error_ = true;
+      std::set_terminate(end_run_without_memory<STDERR_FILENO>);
     } else {
       out = &named_output;
       opened = open_named_output(named_output, options_.outfn);
@@ -143,6 +167,14 @@ class run {
     if (out == &named_output && !named_output.close()) end_on_write_failure();
     if (options_.verbose) progress("Printing complete\n");
     return status_ok;
+  }
+
+  // The run has run out of memory: what it holds is let go, and the message
+  // is written with no buffer, which could not be had now.
+  int end_out_of_memory() {
+    files_ = {};
+    message_stream().write_unbuffered(out_of_memory_message.view());
+    return status_failure;
   }
 
  private:
@@ -249,11 +281,15 @@ class run {
 
 int run_zorvel(int argc, char** argv) {
   output_file::prepare_process();
+  std::set_terminate(end_run_without_memory<STDOUT_FILENO>);
+  run this_run;
   int status;
   try {
-    status = run().execute(argc, argv);
+    status = this_run.execute(argc, argv);
   } catch (const run_ended& ended) {
     status = ended.status;
+  } catch (const std::bad_alloc&) {
+    status = this_run.end_out_of_memory();
   }
   standard_output().flush();
   standard_error().flush();

@@ -3,8 +3,9 @@
 // signal, a file-size limit or a full disk leaves the file as it was, plus the
 // jobs it completed; an interrupted job on a pipe is closed with the
 // end-of-job byte; closed standard descriptors never let a message into the
-// output.
+// output; a run out of memory says so.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,6 +313,41 @@ TEST_F(Interrupted, ClosedStandardDescriptorsNeverTakeTheOutputsPlace) {
     EXPECT_TRUE(starts_with(large_jobs[0], jobs[1].substr(0, 1000))) << c.name;
     unlink(tree.at("jobs").c_str());
   }
+}
+
+TEST(OutputIntegrity, RunOutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  // The address-space limit rises from where the program cannot even load to
+  // where it prints both files; in between, every run that starts must end
+  // with the message, never an abort, and leave only whole jobs.
+  temp_tree tree;
+  tree.write("a.txt", "first\n");
+  tree.write("b.txt", "second\n");
+  const std::string a_job = jobs_alone(tree, {"a.txt"});
+  const std::string both = jobs_alone(tree, {"a.txt", "b.txt"});
+  constexpr rlim_t step = 32 * 1024;
+  int out_of_memory = 0;
+  rlim_t limit = 2 * 1024 * 1024;
+  for (; limit <= 64 * 1024 * 1024; limit += step) {
+    const std::string label = std::to_string(limit / 1024) + " KiB";
+    unlink(tree.at("out.ps").c_str());
+    running_program run({"-Dout.ps", "a.txt", "b.txt"},
+                        {.cwd = tree.path(), .address_space_limit = limit});
+    program_ending end = run.finish();
+    ASSERT_EQ(end.signal, 0) << label << "\n" << end.err;
+    if (end.status == 0) break;
+    if (end.status == 127) continue;  // the dynamic loader could not map the libraries
+    EXPECT_EQ(end.status, 255) << label;
+    EXPECT_EQ(end.out, "Out of memory\r\n") << label;
+    EXPECT_EQ(end.err, "") << label;
+    const std::string written = read_file(tree.at("out.ps"));
+    EXPECT_TRUE(written.empty() || written == a_job || written == both) << label;
+    ++out_of_memory;
+  }
+  EXPECT_LE(limit, 64u * 1024 * 1024) << "the program never ran to its end";
+  EXPECT_GT(out_of_memory, 0) << "no limit let the program start and then run out";
 }
 
 }  // namespace
