@@ -15,7 +15,6 @@
 
 #include "platform/output_file.h"
 
-class output_sink;
 struct stat;
 
 // A source read in text mode.

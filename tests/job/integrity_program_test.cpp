@@ -189,19 +189,29 @@ TEST_F(Interrupted, BySignalLeavesTheFileAsBeforePlusTheJobsItCompleted) {
     }
     const bool stopped = run.stop();
     const size_t written = static_cast<size_t>(size_of(tree.at("out.ps"))) - before.size();
+    // The jobs written whole when the run stood still; a busy machine may let
+    // the run end before the test can stop it.
+    const size_t whole = !stopped || written >= both ? 2 : written >= first ? 1 : 0;
     std::string expected = before;
-    if (written >= first) expected += large_jobs[0];
-    // A busy machine may let the run end before the test can stop it.
-    if (!stopped) expected += large_jobs[1];
-    if (stopped && written != 0 && written != first) ++stopped_inside_a_job;
+    for (size_t i = 0; i < whole; ++i) expected += large_jobs[i];
+    // Stopped right after a job's last byte, the run may not have released
+    // the job yet: the signal takes it back then.
+    std::string released_not_yet = before;
+    const bool at_a_job_end = stopped && (written == first || written == both);
+    if (at_a_job_end) {
+      for (size_t i = 0; i + 1 < whole; ++i) released_not_yet += large_jobs[i];
+    }
+    if (stopped && !at_a_job_end && written != 0) ++stopped_inside_a_job;
     run.send(c.signal);
     run.resume();
     program_ending end = run.finish();
     EXPECT_EQ(end.signal, stopped ? c.signal : 0) << label;
     EXPECT_EQ(end.out, "") << label;
     EXPECT_EQ(end.err, "") << label;
-    EXPECT_TRUE(read_file(tree.at("out.ps")) == expected)
+    const std::string after = read_file(tree.at("out.ps"));
+    EXPECT_TRUE(after == expected || (at_a_job_end && after == released_not_yet))
         << label << ": " << written << " bytes written when stopped";
+    if (after != expected) expected = released_not_yet;
     expect_next_job_follows(expected, label);
   }
   EXPECT_GT(stopped_inside_a_job, 0) << "no case stopped the run inside a job";
@@ -318,6 +328,10 @@ TEST_F(Interrupted, ClosedStandardDescriptorsNeverTakeTheOutputsPlace) {
 TEST(OutputIntegrity, RunOutOfMemoryEndsWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
 #endif
   // The address-space limit rises from where the program cannot even load to
   // where it prints both files; in between, every run that starts must end
