@@ -8,19 +8,23 @@
 // gives the status.
 #include "job/driver.h"
 
-#include <sys/stat.h>
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "job/usage.h"
 #include "layout/geometry.h"
 #include "platform/host_path.h"
 #include "platform/input_copy.h"
+#include "platform/output_file.h"
 #include "platform/paper.h"
 #include "platform/spooler_output.h"
 #include "platform/text_stream.h"
@@ -35,6 +39,23 @@
 #include "source/statistics.h"
 
 namespace {
+
+// What a run that runs out of memory says, as a text stream writes it.
+constexpr output_text out_of_memory_message("Out of memory\n");
+
+// Ends a run that cannot even make the exception that reports its want of
+// memory, in std::terminate: the job in progress is undone, the message
+// written straight to the descriptor that messages go to, and the run ends as
+// one out of memory does. Any other exception that comes here ends the run
+// as it would have, by abort.
+template <int message_fd>
+[[noreturn]] void end_run_without_memory() {
+  const std::type_info* active = abi::__cxa_current_exception_type();
+  if (active != nullptr && *active != typeid(std::bad_alloc)) std::abort();
+  output_file::undo_job_in_progress();
+  output_file(message_fd).write(out_of_memory_message.bytes, out_of_memory_message.size);
+  std::_Exit(status_failure);
+}
 
 // Widest tab stop distance the blank string serves.
 constexpr unsigned max_tab_width = 39;
@@ -100,7 +121,7 @@ bool open_spooler_destination(spooler_output& spooler, const print_options& opti
 bool open_named_output(text_output& out, spooler_output& spooler, const print_options& options) {
   if (output_is_spooler(options)) {
     if (!open_spooler_destination(spooler, options)) return false;
-    out.send_jobs_to(spooler);
+    out.send_to(&spooler);
     return true;
   }
   std::optional<std::string> host = host_path_of(options.outfn);
@@ -137,26 +158,6 @@ bool jobs_go_to_standard_output(const std::optional<std::string>& zvlcmd, int ar
   return probe.outfn.empty() && !probe.spooler_destination;
 }
 
-// A regular file, told apart from every other by its device and inode.
-struct file_identity {
-  dev_t device;
-  ino_t inode;
-};
-
-// The regular file the jobs go to, if they go to one (standard output may be
-// redirected into a file as well).
-std::optional<file_identity> output_file_identity(const std::string& name) {
-  struct stat st;
-  if (name.empty()) {
-    if (fstat(STDOUT_FILENO, &st) != 0) return std::nullopt;
-  } else {
-    std::optional<std::string> host = host_path_of(name);
-    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return file_identity{st.st_dev, st.st_ino};
-}
-
 // Values the switches accept but the job cannot be written with.
 run_status check_ranges(const print_options& options) {
   if (options.tab_width < 1 || options.tab_width > max_tab_width) {
@@ -184,6 +185,7 @@ class run {
     options_.paper = env.paper;
     // When the jobs go to standard output, nothing else may, from the start.
     messages_to_standard_error_ = jobs_go_to_standard_output(env.zvlcmd, argc, argv);
+    if (messages_to_standard_error_) std::set_terminate(end_run_without_memory<STDERR_FILENO>);
     if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));
     scan_arguments(argc, argv);
     check(check_ranges(options_));
@@ -201,9 +203,6 @@ class run {
       out = &named_output;
       opened = open_named_output(named_output, spooler, options_);
     }
-    const std::optional<file_identity> output =
-        opened && !output_is_spooler(options_) ? output_file_identity(options_.outfn)
-                                               : std::nullopt;
     // Looked up once the output exists, which may itself be the artwork.
     const title_artwork artwork = resolve_title_artwork(env.titlebox_path);
 
@@ -219,13 +218,21 @@ class run {
         end_run(status_output_failure,
                 "Can't open output device " + shown_output_name(options_) + "\n");
       }
-      print_file(entry, frame, blank, artwork, output, texts, *out);
+      print_file(entry, frame, blank, artwork, texts, *out);
     }
 
     if (opened && !out->flush()) end_on_write_failure();
     if (out == &named_output && !named_output.close()) end_on_write_failure();
     if (options_.verbose) progress("Printing complete\n");
     return status_ok;
+  }
+
+  // The run has run out of memory: what it holds is let go, and the message
+  // is written with no buffer, which could not be had now.
+  int end_out_of_memory() {
+    files_ = {};
+    message_stream().write_unbuffered(out_of_memory_message.view());
+    return status_failure;
   }
 
  private:
@@ -331,8 +338,7 @@ class run {
 
   // Prints one source file as one job.
   void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
-                  const title_artwork& artwork, const std::optional<file_identity>& output,
-                  title_block_texts& texts, text_output& out) {
+                  const title_artwork& artwork, title_block_texts& texts, text_output& out) {
     texts.path = shown_path_of_entry(entry);
     if (options_.verbose) progress("Preparing " + texts.path + "\n");
     if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
@@ -342,13 +348,6 @@ class run {
                                                   : in.open(host_path_of_entry(entry));
     if (!source_open) {
       end_run(status_failure, "\nCould not open source file " + texts.path + "\n");
-    }
-    struct stat st;
-    if (output && in.stat(st) && st.st_dev == output->device && st.st_ino == output->inode) {
-      // The source is the output itself (say "-Djobs.ps *.*" run twice): it is
-      // printed as it stood before its own job, which would otherwise read
-      // itself back without end.
-      in.read_no_further_than(static_cast<uint64_t>(st.st_size));
     }
     search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
     text_counts counts;
@@ -361,13 +360,14 @@ class run {
       }
     }
     if (options_.verbose) progress("...Printing\n");
+    // Every job reaches the output whole, or not at all, before the next
+    // begins; a job the run unwinds past is taken back.
+    output_job job(out);
     // A spooler lists the job by its title.
-    if (!out.begin_job(job_name_of(texts.title_text))) end_on_write_failure();
+    if (!job.begin(job_name_of(texts.title_text))) end_on_write_failure();
     send_ps_header(options_, frame, entry, counts, texts, artwork, out);
     send_ps_body(in, out, options_, frame, blank);
-
-    // Every job reaches the output before the next begins.
-    if (!out.end_job()) end_on_write_failure();
+    if (!job.finish()) end_on_write_failure();
     if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
   }
 
@@ -380,11 +380,16 @@ class run {
 }  // namespace
 
 int run_zorvel(int argc, char** argv) {
+  output_file::prepare_process();
+  std::set_terminate(end_run_without_memory<STDOUT_FILENO>);
+  run this_run;
   int status;
   try {
-    status = run().execute(argc, argv);
+    status = this_run.execute(argc, argv);
   } catch (const run_ended& ended) {
     status = ended.status;
+  } catch (const std::bad_alloc&) {
+    status = this_run.end_out_of_memory();
   }
   standard_output().flush();
   standard_error().flush();

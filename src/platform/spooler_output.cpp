@@ -5,6 +5,8 @@
 
 #include <cups/cups.h>
 
+#include "platform/output_file.h"
+
 namespace {
 
 // The statuses up to this one mean the request was carried out.
@@ -36,7 +38,7 @@ bool spooler_answers() {
 }  // namespace
 
 spooler_output::~spooler_output() {
-  cancel_job();
+  abort_job();
   release();
 }
 
@@ -48,7 +50,7 @@ void spooler_output::release() {
 }
 
 bool spooler_output::open(std::string_view name) {
-  cancel_job();
+  abort_job();
   release();
   std::string printer(name);
   std::string instance;
@@ -77,7 +79,7 @@ std::string spooler_output::name() const {
 }
 
 bool spooler_output::begin_job(const std::string& name) {
-  cancel_job();
+  abort_job();
   if (!dest_) return false;
   const char* job_name = name.empty() ? nullptr : name.c_str();
   // The destination's own options (lpoptions and the server's defaults) go
@@ -89,23 +91,29 @@ bool spooler_output::begin_job(const std::string& name) {
     return false;
   }
   job_id_ = job_id;
+  // A stop signal from here on waits until the job can be withdrawn: the
+  // signal handler cannot talk to the spooler.
+  output_file::defer_stop_signals(true);
   if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job_id_, job_name,
                             CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-    cancel_job();
+    abort_job();
     return false;
   }
+  obey_deferred_signal();
   return true;
 }
 
-bool spooler_output::send(std::string_view bytes) {
+bool spooler_output::write(const char* data, size_t size) {
   if (job_id_ <= 0) return false;
-  while (!bytes.empty()) {
+  while (size > 0) {
     // libcups takes at most an int's worth at a time.
-    const size_t piece = bytes.size() < (1u << 30) ? bytes.size() : (1u << 30);
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), piece) != HTTP_STATUS_CONTINUE) {
+    const size_t piece = size < (1u << 30) ? size : (1u << 30);
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, piece) != HTTP_STATUS_CONTINUE) {
       return false;
     }
-    bytes.remove_prefix(piece);
+    obey_deferred_signal();
+    data += piece;
+    size -= piece;
   }
   return true;
 }
@@ -113,14 +121,22 @@ bool spooler_output::send(std::string_view bytes) {
 bool spooler_output::end_job() {
   if (job_id_ <= 0) return false;
   if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_) > last_success) {
-    cancel_job();
+    abort_job();
     return false;
   }
   job_id_ = 0;
+  output_file::defer_stop_signals(false);
   return true;
 }
 
-void spooler_output::cancel_job() {
+void spooler_output::obey_deferred_signal() {
+  if (const int signal_number = output_file::deferred_stop_signal()) {
+    abort_job();
+    output_file::end_run_by_signal(signal_number);
+  }
+}
+
+void spooler_output::abort_job() {
   if (job_id_ <= 0) return;
   const int job_id = job_id_;
   job_id_ = 0;
@@ -130,4 +146,5 @@ void spooler_output::cancel_job() {
                               cancel_timeout_ms, nullptr);
   cupsCancelDestJob(http ? http : CUPS_HTTP_DEFAULT, dest_, job_id);
   if (http) httpClose(http);
+  output_file::defer_stop_signals(false);
 }

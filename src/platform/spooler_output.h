@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_stream.h"
+#include "platform/output_sink.h"
 
 struct cups_dest_s;
 struct _cups_dinfo_s;
 
-class spooler_output final : public job_sink {
+class spooler_output final : public output_sink {
  public:
   spooler_output() = default;
   // Withdraws a job still open, then lets the destination go.
@@ -30,13 +30,18 @@ class spooler_output final : public job_sink {
   // The destination's name, once open.
   std::string name() const;
 
+  // A job is a spooler job of its own, named `name`; it is cancelled when it
+  // is aborted, also when SIGINT, SIGTERM or SIGHUP ends the run while it is
+  // sent (the signal then takes effect once the job is withdrawn).
   bool begin_job(const std::string& name) override;
-  bool send(std::string_view bytes) override;
+  bool write(const char* data, size_t size) override;
   bool end_job() override;
-  void cancel_job() override;
+  void abort_job() override;
 
  private:
   void release();
+  // Withdraws the job and ends the run by a signal that came while it was sent.
+  void obey_deferred_signal();
 
   cups_dest_s* dest_ = nullptr;
   _cups_dinfo_s* info_ = nullptr;

@@ -38,26 +38,39 @@ bool text_input::open_at(int dir_fd, const std::string& name) {
   if (name.empty()) return false;
   int fd;
   do {
-    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device put where a file stood must not
+    // hold the run.
+    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   fd_ = fd;
   start_over();
   failed_ = false;
+  // Only a regular file is read, and only as far as it reached when opened:
+  // anything else cannot be read at all.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    raw_limit_ = static_cast<uint64_t>(st.st_size);
+  } else {
+    raw_limit_ = 0;
+    failed_ = true;
+  }
   return true;
 }
 
 bool text_input::open_copy_of(int fd) {
   close();
-  int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return false;
-  if (::lseek(copy, 0, SEEK_SET) != 0) {
+  struct stat st;
+  if (::lseek(copy, 0, SEEK_SET) != 0 || ::fstat(copy, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(copy);
     return false;
   }
   fd_ = copy;
   start_over();
   failed_ = false;
+  raw_limit_ = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -77,6 +90,7 @@ void text_input::close() {
   fd_ = -1;
   from_memory_ = false;
   pos_ = end_ = nullptr;
+  raw_pos_ = 0;
   first_kept_ = false;
   raw_limit_ = UINT64_MAX;
 }
@@ -96,6 +110,7 @@ void text_input::rewind() {
 
 void text_input::start_over() {
   memory_pos_ = 0;
+  raw_pos_ = 0;
   end_mark_ = false;
   carry_cr_ = false;
   pos_ = end_ = nullptr;
@@ -116,19 +131,17 @@ size_t text_input::read_raw(char* into, size_t n) {
     memory_pos_ += take;
     return take;
   }
-  if (raw_limit_ != UINT64_MAX) {
-    off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at < 0) {
-      failed_ = true;
-      return 0;
-    }
-    if (static_cast<uint64_t>(at) >= raw_limit_) return 0;
-    n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - static_cast<uint64_t>(at)));
-  }
+  if (raw_pos_ >= raw_limit_) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - raw_pos_));
   for (;;) {
     ssize_t got = ::read(fd_, into, n);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno == EINTR) continue;
+    if (got > 0) {
+      raw_pos_ += static_cast<uint64_t>(got);
+      return static_cast<size_t>(got);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // Ending short of the size the file had when opened is a failure too:
+    // the file was cut while it was read.
     failed_ = true;
     return 0;
   }
@@ -249,72 +262,26 @@ size_t text_input::read_line(char* buf, size_t n) {
 
 // ---------------------------------------------------------------- output
 
-text_output::~text_output() {
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
-}
-
 bool text_output::open_append(const std::string& host_path, bool create) {
-  if (host_path.empty()) return false;
-  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-  if (create) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = ::open(host_path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  fd_ = fd;
-  owns_fd_ = true;
+  if (!file_.open_append(host_path, create)) return false;
   sink_ = nullptr;
+  capture_ = nullptr;
   used_ = 0;
   failed_ = false;
   return true;
+}
+
+void text_output::send_to(output_sink* sink) {
+  drain();
+  sink_ = sink;
+  capture_ = nullptr;
+  failed_ = false;
 }
 
 void text_output::capture(std::string* sink) {
   drain();
-  sink_ = sink;
-  jobs_ = nullptr;
+  capture_ = sink;
   failed_ = false;
-}
-
-void text_output::send_jobs_to(job_sink& jobs) {
-  drain();
-  jobs_ = &jobs;
-  sink_ = nullptr;
-  fd_ = -1;
-  owns_fd_ = false;
-  in_job_ = false;
-  failed_ = false;
-}
-
-bool text_output::begin_job(const std::string& name) {
-  if (!jobs_ || failed_) return !failed_;
-  used_ = 0;  // nothing written outside a job reaches a spooler
-  if (!jobs_->begin_job(name)) {
-    failed_ = true;
-    return false;
-  }
-  in_job_ = true;
-  return true;
-}
-
-bool text_output::end_job() {
-  drain();
-  if (!jobs_) return !failed_;
-  if (!in_job_) return false;
-  in_job_ = false;
-  if (failed_) {
-    jobs_->cancel_job();
-    return false;
-  }
-  if (!jobs_->end_job()) failed_ = true;
-  return !failed_;
-}
-
-void text_output::cancel_job() {
-  used_ = 0;
-  if (jobs_ && in_job_) jobs_->cancel_job();
-  in_job_ = false;
 }
 
 void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
@@ -322,35 +289,14 @@ void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
 void text_output::drain() {
   if (used_ == 0) return;
   const char* data = buffer_.get();
-  size_t left = used_;
+  const size_t size = used_;
   used_ = 0;
-  if (sink_) {
-    sink_->append(data, left);
+  if (capture_) {
+    capture_->append(data, size);
     return;
   }
-  if (jobs_) {
-    if (failed_) return;
-    if (!in_job_ || !jobs_->send(std::string_view(data, left))) {
-      failed_ = true;
-      if (in_job_) jobs_->cancel_job();
-      in_job_ = false;
-    }
-    return;
-  }
-  if (failed_ || fd_ < 0) {
-    failed_ = true;
-    return;
-  }
-  while (left > 0) {
-    ssize_t done = ::write(fd_, data, left);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return;
-    }
-    data += done;
-    left -= static_cast<size_t>(done);
-  }
+  // After a failure the rest is dropped: the job is taken back at its end.
+  if (!failed_ && !destination().write(data, size)) failed_ = true;
 }
 
 void text_output::write_plain(std::string_view text) {
@@ -409,10 +355,38 @@ bool text_output::flush() {
 
 bool text_output::close() {
   drain();
-  if (owns_fd_ && fd_ >= 0) {
-    if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
-  }
-  fd_ = -1;
-  owns_fd_ = false;
+  if (!capture_ && !sink_ && !file_.close()) failed_ = true;
   return !failed_;
+}
+
+bool text_output::begin_job(const std::string& name) {
+  drain();
+  if (capture_) return true;
+  return !failed_ && destination().begin_job(name);
+}
+
+bool text_output::end_job() {
+  drain();
+  if (capture_) return true;
+  if (failed_) {
+    destination().abort_job();
+    return false;
+  }
+  if (destination().end_job()) return true;
+  failed_ = true;
+  return false;
+}
+
+void text_output::abort_job() {
+  used_ = 0;
+  if (!capture_) destination().abort_job();
+}
+
+bool text_output::write_unbuffered(std::string_view bytes) {
+  drain();
+  if (capture_) {
+    capture_->append(bytes);
+    return true;
+  }
+  return !failed_ && destination().write(bytes.data(), bytes.size());
 }

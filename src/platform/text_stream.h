@@ -6,11 +6,14 @@
 // written is this file's business.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/output_file.h"
 
 struct stat;
 
@@ -24,12 +27,16 @@ class text_input {
   text_input(const text_input&) = delete;
   text_input& operator=(const text_input&) = delete;
 
-  // Opens a host path for reading; false when it cannot be opened.
+  // Opens a host path for reading, without blocking; false when it cannot be
+  // opened. Only a regular file is read, and only up to the size it had when
+  // opened, in every pass: its text stays the same while it grows. Anything
+  // else opens but cannot be read (failed() from the start), and a file that
+  // ends short of that size (cut while read) fails there.
   bool open(const std::string& host_path);
-  // Opens a file named relative to an open directory (the directory search's).
+  // Opens a file named relative to an open directory, as open does.
   bool open_at(int dir_fd, const std::string& name);
-  // Reads the file open as `fd` from its start, through a descriptor of its
-  // own (the copy of standard input); false when that cannot be had.
+  // Reads the regular file open as `fd` from its start, through a descriptor
+  // of its own (the copy of standard input); false when that cannot be had.
   bool open_copy_of(int fd);
   // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
   // The bytes must outlive the stream. With fail_after, reading fails once
@@ -59,8 +66,8 @@ class text_input {
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
   // Reads the file no further than its first `raw_bytes` bytes, as if it
-  // ended there (a file that grows while it is read, such as the output itself).
-  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = raw_bytes; }
+  // ended there (never further than its size when opened).
+  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = std::min(raw_limit_, raw_bytes); }
 
  private:
   // Where reading stands: the bytes ready and what the next read must know.
@@ -81,7 +88,8 @@ class text_input {
   std::string_view memory_;
   size_t memory_pos_ = 0;
   size_t memory_fail_after_ = SIZE_MAX;
-  uint64_t raw_limit_ = UINT64_MAX;  // see read_no_further_than
+  uint64_t raw_limit_ = UINT64_MAX;  // the file's size when opened: read no further
+  uint64_t raw_pos_ = 0;             // raw bytes read since the start
 
   std::unique_ptr<char[]> buffer_;  // one byte in front for a carried carriage return
   char* pos_ = nullptr;
@@ -114,52 +122,29 @@ struct output_text {
 // "%4.2f": at least four characters, two decimals, to the nearest hundredth.
 std::string format_fixed2(double value);
 
-// A destination that takes the output job by job, such as a print spooler:
-// each job is begun with its name, sent in pieces, then ended or cancelled.
-class job_sink {
- public:
-  virtual ~job_sink() = default;
-  // Starts a job named `name` (UTF-8); false when the destination refuses it.
-  virtual bool begin_job(const std::string& name) = 0;
-  // Sends the next bytes of the job begun last; false when the transfer fails.
-  virtual bool send(std::string_view bytes) = 0;
-  // Ends the job; false when the destination did not take it whole.
-  virtual bool end_job() = 0;
-  // Withdraws the job begun last and not yet ended; nothing when there is none.
-  virtual void cancel_job() = 0;
-};
-
-// A destination written in text mode: a file, a device, a standard stream, a
-// job sink (the print spooler) or, for tests, a string in memory.
+// A destination written in text mode: a file, a device, a standard stream,
+// another destination (output_sink) or, for tests, a string in memory.
+// Bytes are gathered in a buffer and handed on when it is full, at flush, and
+// at the end of every job.
 class text_output {
  public:
   static constexpr size_t buffer_size = 128 * 1024;
 
   text_output() = default;
-  explicit text_output(int fd) : fd_(fd) {}
-  ~text_output();
+  explicit text_output(int fd) : file_(fd) {}
+  ~text_output() = default;
   text_output(const text_output&) = delete;
   text_output& operator=(const text_output&) = delete;
 
   // Opens a host path for appending; with create the file is made when absent
-  // (permissions 0666 less the umask). False when it cannot be opened.
+  // (permissions 0666 less the umask). False when it cannot be opened. A
+  // regular file takes its jobs whole or not at all (platform/output_file.h).
   bool open_append(const std::string& host_path, bool create);
+  // Sends everything written from now on to `sink` (not owned) instead.
+  void send_to(output_sink* sink);
   // Sends everything written from now on to memory instead (tests).
   void capture(std::string* sink);
-  // Sends everything written from now on to `jobs`, one job of it between
-  // each begin_job and end_job. The sink must outlive the stream.
-  void send_jobs_to(job_sink& jobs);
-  bool is_open() const { return fd_ >= 0 || sink_ != nullptr || jobs_ != nullptr; }
-
-  // The start of a job named `name` (what a spooler lists); false when the
-  // output refuses it. Other outputs take every job.
-  bool begin_job(const std::string& name);
-  // The end of the job: everything written reaches the output; false when it
-  // did not (then a spooler job is withdrawn, not left half sent).
-  bool end_job();
-  // Abandons the job being written: what is still buffered is dropped and a
-  // spooler job withdrawn.
-  void cancel_job();
+  bool is_open() const { return capture_ || sink_ || file_.is_open(); }
 
   void put(char c) {
     if (c == '\n') {
@@ -187,11 +172,23 @@ class text_output {
   }
   void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
+  // Job boundaries (see output_sink): begin_job before a job's first byte,
+  // with the job's name (what a spooler lists), end_job after its last, which
+  // hands the job on and gives false when any of it failed (the job is then
+  // taken back); abort_job when the job will not be completed. output_job
+  // calls them.
+  bool begin_job(const std::string& name);
+  bool end_job();
+  void abort_job();
+
   // Hands everything buffered to the system; false if any write has failed.
   bool flush();
   // Flushes and closes a stream opened by name; false if any write has failed.
   bool close();
   bool failed() const { return failed_; }
+  // Writes bytes as they stand, after what is buffered, with no buffer of
+  // its own: for the last words of a run that has run out of memory.
+  bool write_unbuffered(std::string_view bytes);
 
  private:
   char* buffer() {
@@ -203,15 +200,38 @@ class text_output {
   void reserve(size_t n) {
     if (buffer_size - used_ < n) drain();
   }
+  output_sink& destination() { return sink_ ? *sink_ : file_; }
 
-  int fd_ = -1;
-  bool owns_fd_ = false;
-  std::string* sink_ = nullptr;
-  job_sink* jobs_ = nullptr;
-  bool in_job_ = false;  // a job of jobs_ was begun and not yet ended
+  output_file file_;
+  output_sink* sink_ = nullptr;
+  std::string* capture_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
+};
+
+// One job on a text output, from its first byte to its last. A job that is
+// begun and never finished (the run unwinds past it) is aborted.
+class output_job {
+ public:
+  explicit output_job(text_output& out) : out_(out) {}
+  ~output_job() {
+    if (open_) out_.abort_job();
+  }
+  output_job(const output_job&) = delete;
+  output_job& operator=(const output_job&) = delete;
+
+  // False when the output cannot take a job.
+  bool begin(const std::string& name) { return open_ = out_.begin_job(name); }
+  // False when the job did not reach the output whole; it is then taken back.
+  bool finish() {
+    open_ = false;
+    return out_.end_job();
+  }
+
+ private:
+  text_output& out_;
+  bool open_ = false;
 };
 
 // The process's standard output and standard error, as text streams.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a temporary build directory of its own (so the
-# build under test is left alone), installs it with dpkg, runs the installed
-# program, reads its manual page and removes the package again.
+# build under test is left alone) and inspects it without installing it: its
+# control fields and file list, then its files unpacked into a temporary
+# folder, where the program runs and the manual page is compared; lintian
+# checks it when it is there. Nothing on the system is installed or removed.
 # Usage: package_test.sh SOURCE_DIR [CMAKE [CPACK]]
-# Exits 77 (skipped) unless run as root on a system with dpkg.
+# Exits 77 (skipped) on a system without dpkg-deb.
 set -euo pipefail
 
 source_dir=$1
@@ -13,30 +15,16 @@ cpack=${3:-cpack}
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-[[ $(id -u) -eq 0 ]] || skip "dpkg -i needs root"
-command -v dpkg >/dev/null && command -v dpkg-deb >/dev/null || skip "dpkg is not installed"
-
-# One package operation at a time, also across build directories running
-# their tests at once: they all install the same package.
-lock=${TMPDIR:-/tmp}/zorvel-package-test.lock
-if command -v flock >/dev/null; then
-  exec 9>"$lock"
-  flock 9
-fi
-
-package_status() { dpkg-query -W -f='${Status}' zorvel 2>/dev/null || true; }
-case "$(package_status)" in
-  "" | *" not-installed") ;;
-  *) skip "a zorvel package is already on this system; it is not replaced" ;;
-esac
+command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvel-package-XXXXXX")
-installed=0
-cleanup() {
-  if ((installed)); then dpkg -r zorvel >/dev/null 2>&1 || true; fi
-  rm -rf "$work"
+trap 'rm -rf "$work"' EXIT
+
+# What the package manager knows of zorvel, which this test must not change.
+package_status() {
+  if command -v dpkg-query >/dev/null; then dpkg-query -W -f='${Status}' zorvel 2>/dev/null || true; fi
 }
-trap cleanup EXIT
+status_before=$(package_status)
 
 log=$work/build.log
 build=$work/build
@@ -58,34 +46,35 @@ for field in Maintainer Description Section Depends; do
 done
 # The program prints through the CUPS client library.
 [[ $(dpkg-deb -f "$deb" Depends) == *libcups2* ]] || fail "Depends does not name libcups2"
-contents=$(dpkg-deb -c "$deb")
+contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/zorvel ./usr/share/man/man1/zorvel.1; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
+grep -q '^-rwxr-xr-x .* \./usr/bin/zorvel$' <<<"$contents" || fail "usr/bin/zorvel is not 0755"
 
-dpkg -i "$deb" >"$log" 2>&1 || { cat "$log" >&2; fail "dpkg -i"; }
-installed=1
-[[ $(package_status) == "install ok installed" ]] || fail "status after dpkg -i: $(package_status)"
-
-[[ $(/usr/bin/zorvel --version) == $'ZORVEL version 2.2\r' ]] || fail "installed zorvel --version"
+# The package's files, unpacked where nothing else looks.
+root=$work/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+zorvel=$root/usr/bin/zorvel
+[[ $("$zorvel" --version) == $'ZORVEL version 2.2\r' ]] || fail "packaged zorvel --version"
 printf 'hello\n' >"$work/notes.txt"
-(cd "$work" && /usr/bin/zorvel -D- notes.txt >job.ps) || fail "installed zorvel printing a file"
+(cd "$work" && "$zorvel" -D- notes.txt >job.ps) || fail "packaged zorvel printing a file"
 [[ $(head -c 16 "$work/job.ps") == $'%!PS-Adobe-3.0\r' ]] || fail "job does not begin as PostScript"
 [[ $(tail -c 1 "$work/job.ps" | od -An -tx1 | tr -d ' \n') == 04 ]] || fail "job does not end in 0x04"
 grep -q '^(hello) show' "$work/job.ps" || fail "the text is not in the job"
+cmp -s "$root/usr/share/man/man1/zorvel.1" "$source_dir/docs/zorvel.1" || fail "packaged manual page"
 
-cmp -s /usr/share/man/man1/zorvel.1 "$source_dir/docs/zorvel.1" || fail "installed manual page"
-if command -v man >/dev/null; then
-  [[ $(man -w zorvel) == /usr/share/man/man1/zorvel.1* ]] || fail "man -w zorvel: $(man -w zorvel)"
+# lintian's errors fail the test, but for three the project has not settled:
+# it states no licence and keeps no changelog yet, and its manual page is
+# installed uncompressed, as `cmake --install` installs it.
+if command -v lintian >/dev/null; then
+  if ! lintian --fail-on error \
+      --suppress-tags no-copyright-file,no-changelog,uncompressed-manual-page \
+      "$deb" >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "lintian"
+  fi
 fi
 
-dpkg -r zorvel >"$log" 2>&1 || { cat "$log" >&2; fail "dpkg -r"; }
-installed=0
-case "$(package_status)" in
-  "" | *" not-installed") ;;
-  *) fail "status after dpkg -r: $(package_status)" ;;
-esac
-for path in /usr/bin/zorvel /usr/share/man/man1/zorvel.1; do
-  [[ ! -e $path ]] || fail "$path is left after dpkg -r"
-done
-echo "package zorvel 2.2.0 built, installed and removed cleanly"
+[[ $(package_status) == "$status_before" ]] || fail "the package manager's state changed"
+echo "package zorvel 2.2.0 built and inspected without installing it"

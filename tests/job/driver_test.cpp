@@ -17,6 +17,7 @@
 #include "support/dos_names.h"
 #include "support/job_text.h"
 #include "support/program.h"
+#include "support/running_program.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -434,27 +435,33 @@ TEST_F(Main, SecondSourceThatCannotBeOpenedEndsTheRunAfterTheFirstJob) {
 }
 
 TEST_F(Main, SourceThatFailsWhileReadGetsItsJobClosedAndEndsTheRun) {
-  // Reading a process's memory file at offset 0 fails: nothing is mapped there.
-  int probe = open("/proc/self/mem", O_RDONLY);
-  char byte;
-  const bool fails = probe >= 0 && read(probe, &byte, 1) < 0;
-  if (probe >= 0) close(probe);
-  if (!fails) GTEST_SKIP() << "no regular file here fails while it is read";
+  // A source cut while it is printed fails where it ends: the jobs go through a
+  // FIFO, which holds the run while the test cuts the source under its job.
+  std::string long_text;
+  for (int i = 0; i < 20000; ++i) long_text += "a line of the long source\n";
+  tree.write("long.txt", long_text);
   const std::string job = job_for_a();
-  const std::string message = "\r\nCould not read source file C:\\PROC\\SELF\\MEM\r\n";
+  const std::string message = "\r\nCould not read source file " + dos_dir() + "LONG.TXT\r\n";
+  const auto cut = [&](running_program&) {
+    ASSERT_EQ(truncate(tree.at("long.txt").c_str(), 0), 0);
+  };
 
-  program_result r = run({"-Dout.ps", "a.txt", "C:/proc/self/mem", "b.txt"});
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, message);
-  const std::string jobs = output();
+  paced_run r = run_paced({"-Dout.ps", "a.txt", "long.txt", "b.txt"}, {.cwd = tree.path()},
+                          tree.at("out.ps"), next_job_has_begun, cut);
+  EXPECT_EQ(r.ending.status, 255);
+  EXPECT_EQ(r.ending.out, message);
+  const std::string& jobs = r.through_fifo;
   EXPECT_EQ(jobs.compare(0, job.size(), job), 0) << "the first job comes whole";
   EXPECT_EQ(count_of(jobs, "\x04"), 2u) << "the failing source's job is closed, b.txt never starts";
   EXPECT_EQ(jobs.back(), '\x04');
 
-  program_result piped = run({"-D-", "a.txt", "C:/proc/self/mem"});
-  EXPECT_EQ(piped.status, 255);
-  EXPECT_EQ(piped.err, message);
-  EXPECT_EQ(count_of(piped.out, "\x04"), 2u);
+  tree.write("long.txt", long_text);
+  paced_run piped = run_paced({"-D-", "a.txt", "long.txt"},
+                              {.cwd = tree.path(), .stdout_path = tree.at("piped")},
+                              tree.at("piped"), next_job_has_begun, cut);
+  EXPECT_EQ(piped.ending.status, 255);
+  EXPECT_EQ(piped.ending.err, message);
+  EXPECT_EQ(count_of(piped.through_fifo, "\x04"), 2u);
 }
 
 TEST_F(Main, TitleIsEachFilesNameUnlessASwitchGivesOne) {

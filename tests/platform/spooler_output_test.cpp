@@ -1,15 +1,20 @@
 // The spooler output in this process, against a private cupsd: jobs begun,
 // sent and ended through a text output, a job withdrawn half sent, and a
-// destination that stops accepting jobs between two of them.
+// destination that stops accepting jobs between two of them, and a job that a
+// stop signal interrupts.
 #include "platform/spooler_output.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/text_stream.h"
 #include "support/cups_server.h"
 
@@ -55,7 +60,7 @@ TEST_F(SpoolerOutput, EachJobBetweenBeginAndEndIsASpoolerJob) {
   spooler_output spooler;
   ASSERT_TRUE(spooler.open("jobs"));
   text_output out;
-  out.send_jobs_to(spooler);
+  out.send_to(&spooler);
   ASSERT_TRUE(out.begin_job("first"));
   out.write("%!PS\n1\n");
   out.put('\x04');
@@ -77,10 +82,10 @@ TEST_F(SpoolerOutput, AJobCancelledHalfSentIsWithdrawn) {
   spooler_output spooler;
   ASSERT_TRUE(spooler.open("halfway"));
   text_output out;
-  out.send_jobs_to(spooler);
+  out.send_to(&spooler);
   ASSERT_TRUE(out.begin_job("interrupted"));
   out.write(std::string(300 * 1024, 'x'));  // more than the buffer: some is sent
-  out.cancel_job();
+  out.abort_job();
   ASSERT_TRUE(out.begin_job("next"));
   out.write("after\n");
   EXPECT_TRUE(out.end_job());
@@ -99,7 +104,7 @@ TEST_F(SpoolerOutput, ADestinationThatStopsAcceptingRefusesTheNextJob) {
   spooler_output spooler;
   ASSERT_TRUE(spooler.open("closing"));
   text_output out;
-  out.send_jobs_to(spooler);
+  out.send_to(&spooler);
   ASSERT_TRUE(out.begin_job("taken"));
   out.write("one\n");
   ASSERT_TRUE(out.end_job());
@@ -111,6 +116,35 @@ TEST_F(SpoolerOutput, ADestinationThatStopsAcceptingRefusesTheNextJob) {
   const std::vector<cups_server::job> jobs = server().finished_jobs("closing");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].name, "taken");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolerOutput, AStopSignalWhileAJobIsSentCancelsItThenEndsTheRun) {
+  ASSERT_TRUE(server().add_queue("stopped"));
+  EXPECT_EXIT(
+      {
+        output_file::prepare_process();
+        spooler_output spooler;
+        if (!spooler.open("stopped")) std::_Exit(1);
+        text_output out;
+        out.send_to(&spooler);
+        if (!out.begin_job("signalled")) std::_Exit(2);
+        out.write(std::string(200 * 1024, 'x'));
+        // The handler cannot talk to the spooler: the signal waits for the
+        // next piece sent, which withdraws the job and ends the run.
+        ::raise(SIGTERM);
+        out.write(std::string(200 * 1024, 'y'));
+        out.flush();
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  const std::vector<cups_server::job> jobs = server().finished_jobs("stopped");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].name, "signalled");
+  EXPECT_EQ(jobs[0].state, cups_server::job_canceled);
 }
 
 }  // namespace

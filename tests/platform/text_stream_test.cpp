@@ -318,6 +318,75 @@ TEST(TextInput, ReadFailureOnARealFile) {
   EXPECT_TRUE(in.failed());
 }
 
+TEST(TextInput, OnlyARegularFileIsRead) {
+  // Each opens at once, without waiting for a writer or a device, and
+  // reads as a failure from its first byte.
+  temp_tree tree;
+  ASSERT_EQ(mkfifo(tree.at("fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"FIFO with no writer", tree.at("fifo")},
+      {"endless device", "/dev/zero"},
+      {"empty device", "/dev/null"},
+      {"directory", tree.path()},
+  };
+  for (const Case& c : cases) {
+    text_input in;
+    ASSERT_TRUE(in.open(c.path)) << c.name;
+    EXPECT_TRUE(in.failed()) << c.name;
+    EXPECT_EQ(in.get(), -1) << c.name;
+    in.rewind();
+    EXPECT_EQ(in.get(), -1) << c.name;
+    EXPECT_TRUE(in.failed()) << c.name;
+  }
+}
+
+TEST(TextInput, ReadsAFileAsFarAsItReachedWhenOpened) {
+  temp_tree tree;
+  const std::string path = tree.write("growing", "one\r\ntwo\r");
+  text_input in;
+  ASSERT_TRUE(in.open(path));
+  write_file(path, "one\r\ntwo\r\nthree\n");
+  EXPECT_EQ(by_get(in), "one\ntwo\r") << "the carriage return that ended it stays itself";
+  in.rewind();
+  write_file(path, "one\r\ntwo\r\nthree\nfour\n");
+  EXPECT_EQ(by_read(in, 7), "one\ntwo\r") << "every pass";
+  EXPECT_FALSE(in.failed());
+
+  // Past the first block too.
+  const std::string long_start(block + 5, 'x');
+  const std::string long_path = tree.write("long", long_start);
+  text_input long_in;
+  ASSERT_TRUE(long_in.open(long_path));
+  write_file(long_path, long_start + "more");
+  EXPECT_TRUE(by_read(long_in, 4096) == long_start);
+  long_in.rewind();
+  EXPECT_TRUE(by_blocks(long_in) == long_start);
+  EXPECT_FALSE(long_in.failed());
+}
+
+TEST(TextInput, FileCutWhileReadFailsWhereItEnds) {
+  temp_tree tree;
+  const std::string path = tree.write("cut", "abcdef");
+  text_input in;
+  ASSERT_TRUE(in.open(path));
+  ASSERT_EQ(truncate(path.c_str(), 3), 0);
+  EXPECT_EQ(by_get(in), "abc");
+  EXPECT_TRUE(in.failed());
+
+  // Cut after its first block was read: the text stops there.
+  const std::string long_path = tree.write("long", std::string(3 * block, 'y'));
+  text_input long_in;
+  ASSERT_TRUE(long_in.open(long_path));
+  EXPECT_EQ(long_in.get(), 'y');
+  ASSERT_EQ(truncate(long_path.c_str(), block + 7), 0);
+  EXPECT_EQ(by_read(long_in, 4096).size(), block + 6);
+  EXPECT_TRUE(long_in.failed());
+}
+
 TEST(TextInput, OpenFailsOnAMissingFile) {
   temp_tree tree;
   text_input in;
