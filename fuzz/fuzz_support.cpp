@@ -21,8 +21,9 @@ std::string text_mode_bytes(std::string_view raw) {
 
 
 // Walks the body bytes: string literals must be closed on the line they open,
-// hold "(", ")" and "\" only escaped, hold no line-end byte and be followed
-// by " show"; every line must end in carriage return + line feed.
+// hold "(", ")" and "\" only escaped, hold no control byte (those are written
+// as a backslash and three octal digits) and be followed by " show"; every
+// line must end in carriage return + line feed.
 body_scan scan_body(std::string_view body) {
   body_scan scan;
   size_t i = 0;
@@ -39,11 +40,22 @@ body_scan scan_body(std::string_view body) {
         char s = body[i];
         if (s == ')') break;
         if (s == '(') return fail("unescaped ( inside a string"), scan;
-        if (s == '\r' || s == '\n') return fail("line end inside a string"), scan;
-        if (s == '\t' || s == '\f' || s == '\x1a') return fail("tab, form feed or 0x1A in a string"), scan;
+        const unsigned char u = static_cast<unsigned char>(s);
+        if (u < 0x20 || u == 0x7F) return fail("a control byte inside a string"), scan;
         if (s == '\\') {
           if (i + 1 >= body.size()) return fail("backslash at the end"), scan;
           char e = body[i + 1];
+          if (e >= '0' && e <= '3') {
+            if (i + 3 >= body.size() || body[i + 2] < '0' || body[i + 2] > '7' ||
+                body[i + 3] < '0' || body[i + 3] > '7') {
+              return fail("an octal escape without three digits"), scan;
+            }
+            const int value = (e - '0') * 64 + (body[i + 2] - '0') * 8 + (body[i + 3] - '0');
+            if (value >= 0x20 && value != 0x7F) return fail("an octal escape of a plain byte"), scan;
+            scan.shown_text += static_cast<char>(value);
+            i += 4;
+            continue;
+          }
           if (e != '(' && e != ')' && e != '\\') return fail("backslash before an ordinary byte"), scan;
           scan.shown_text += e;
           i += 2;
@@ -60,6 +72,11 @@ body_scan scan_body(std::string_view body) {
     if (c == '\n' && (i == 0 || body[i - 1] != '\r')) return fail("line feed without carriage return"), scan;
     if (c == '\r' && (i + 1 >= body.size() || body[i + 1] != '\n'))
       return fail("carriage return without line feed"), scan;
+    if (body.substr(i, 8) == "%%Page: ") {
+      ++scan.page_comments;
+      i += 8;
+      continue;
+    }
     if (body.substr(i, 8) == "showpage") {
       ++scan.showpages;
       i += 8;
@@ -75,14 +92,26 @@ std::string reference_body(std::string_view text, const print_options& opt) {
   const page_frame& frame = frame_for(opt);
   const float first_baseline = static_cast<uint16_t>(frame.top - opt.fontsize);
   const double step = opt.fontsize * 1.05;
-  std::string out = "0 /cpage exch def /str 6 string def Pagesetup\n(";
+  std::string out;
   out.reserve(2 * text.size() + 64);
+  uint64_t pages = 0;
+  bool page_open = false;
+  auto begin_page = [&] {
+    ++pages;
+    out += "%%Page: " + std::to_string(pages) + " " + std::to_string(pages) + "\n" +
+           std::to_string(pages - 1) + " /cpage exch def Pagesetup\n(";
+    page_open = true;
+  };
+  begin_page();
   unsigned char_count = 1;
   float y = first_baseline;
   uint64_t hpos = 0;
   bool crlf_flag = false;
   int last = -1;
   for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool dropped = c == '\f' && (opt.kill_formfeeds || ((last == '\n' || last == '\r') && crlf_flag));
+    if (!dropped && !page_open) begin_page();
     switch (c) {
       case '\t': {
         size_t n = opt.tab_width - hpos % opt.tab_width;
@@ -101,7 +130,8 @@ std::string reference_body(std::string_view text, const print_options& opt) {
           out += line;
           crlf_flag = false;
         } else {
-          out += "showpage Pagesetup\n(";
+          out += "showpage\n";
+          page_open = false;
           y = first_baseline;
           crlf_flag = true;
         }
@@ -109,9 +139,9 @@ std::string reference_body(std::string_view text, const print_options& opt) {
         hpos = 0;
         break;
       case '\f':
-        if (opt.kill_formfeeds) break;
-        if ((last == '\n' || last == '\r') && crlf_flag) break;
-        out += ") show\nshowpage Pagesetup\n(";
+        if (dropped) break;
+        out += ") show\nshowpage\n";
+        page_open = false;
         y = first_baseline;
         char_count = 1;
         break;
@@ -124,17 +154,27 @@ std::string reference_body(std::string_view text, const print_options& opt) {
         hpos += 1;
         break;
       default:
-        out += c;
-        char_count += 1;
+        if (u < 0x20 || u == 0x7F) {
+          char octal[8];
+          std::snprintf(octal, sizeof octal, "\\%03o", unsigned{u});
+          out += octal;
+          char_count += 4;
+        } else {
+          out += c;
+          char_count += 1;
+        }
         hpos += 1;
     }
-    last = static_cast<unsigned char>(c);
+    last = u;
     if (char_count >= 100) {
       char_count = 0;
       out += ") show\n(";
     }
   }
-  out += ") show showpage Pagesetup\n";
+  if (page_open) out += ") show showpage\n";
+  out += "%%Trailer\n";
+  if (opt.quick_mode) out += "%%Pages: " + std::to_string(pages) + "\n";
+  out += "%%EOF\n";
   std::string crlf;
   crlf.reserve(out.size() + out.size() / 8 + 2);
   for (char c : out) {
@@ -142,6 +182,69 @@ std::string reference_body(std::string_view text, const print_options& opt) {
     crlf += c;
   }
   return crlf + '\x04';
+}
+
+// Checks what a DSC reader and a printer channel see in a whole job: one
+// end-of-job byte, last; the header's comments in order; "%%Page:" ordinals
+// 1 to N matching "%%Pages:"; and no line that starts with "%%" but the
+// program's own comments (the title artwork, the user's own document between
+// its begin and end comments, aside).
+std::string check_job_structure(std::string_view job) {
+  if (job.empty() || job.back() != '\x04') return "the job does not end with 0x04";
+  if (job.find('\x04') != job.size() - 1) return "a 0x04 byte before the end of the job";
+  const std::string_view text = job.substr(0, job.size() - 1);
+  static constexpr std::string_view own[] = {
+      "%%Title: (", "%%Creator: ZORVEL ", "%%Pages: ", "%%EndComments", "%%BeginProlog",
+      "%%BeginDocument: titlebox", "%%EndDocument", "%%EndProlog", "%%Page: ", "%%Trailer",
+      "%%EOF"};
+  if (!text.starts_with("%!PS-Adobe-3.0\r\n%%Title: (")) return "the header does not begin the job";
+  // The artwork: from the program's begin comment to the last end comment
+  // before the end of the prolog.
+  size_t artwork_begin = text.find("\r\n%%BeginDocument: titlebox\r\n");
+  size_t artwork_end = std::string_view::npos;
+  if (artwork_begin != std::string_view::npos) {
+    artwork_begin += 2;
+    artwork_end = text.rfind("\r\n%%EndDocument\r\n", text.find("\r\n%%EndProlog\r\n"));
+    if (artwork_end == std::string_view::npos || artwork_end < artwork_begin) {
+      return "the artwork document is not closed";
+    }
+    artwork_end += 2;
+  }
+  uint64_t pages_said = 0, trailer_pages = 0, page_comments = 0;
+  bool pages_atend = false, seen_eof = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (at > artwork_begin && at <= artwork_end) at = artwork_end;  // the user's own text
+    size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) return "a line without CR LF at the end of the job";
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 2;
+    if (seen_eof) return "text after %%EOF";
+    if (!line.starts_with("%%")) continue;
+    bool known = false;
+    for (std::string_view comment : own) known = known || line.starts_with(comment);
+    if (!known) return "a line starts with %% that the program did not write: " + std::string(line);
+    if (line.starts_with("%%Pages: ")) {
+      const std::string_view value = line.substr(9);
+      if (value == "(atend)") {
+        pages_atend = true;
+      } else if (page_comments == 0 && !pages_atend) {
+        pages_said = std::stoull(std::string(value));
+      } else {
+        trailer_pages = std::stoull(std::string(value));
+      }
+    }
+    if (line.starts_with("%%Page: ")) {
+      ++page_comments;
+      const std::string n = std::to_string(page_comments);
+      if (line != "%%Page: " + n + " " + n) return "a %%Page: comment out of order: " + std::string(line);
+    }
+    if (line == "%%EOF") seen_eof = true;
+  }
+  if (!seen_eof) return "no %%EOF";
+  const uint64_t total = pages_atend ? trailer_pages : pages_said;
+  if (total != page_comments) return "%%Pages: differs from the pages the job holds";
+  return "";
 }
 
 // The source's bytes that must be visible on the page: all but the ones that

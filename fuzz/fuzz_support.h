@@ -31,18 +31,24 @@ std::string text_mode_bytes(std::string_view raw);
 struct body_scan {
   std::string problem;        // empty when the body is well formed
   size_t showpages = 0;       // "showpage" operators outside strings
+  size_t page_comments = 0;   // "%%Page: " comments
   size_t strings = 0;         // string literals
   std::string shown_text;     // every string's bytes, unescaped, in order
 };
 
 // Walks the body bytes: string literals must be closed on the line they open,
-// hold "(", ")" and "\" only escaped, hold no line-end byte and be followed
-// by " show"; every line must end in carriage return + line feed.
+// hold "(", ")" and "\" only escaped and no control byte (written in octal
+// instead), and be followed by " show"; every line must end in carriage
+// return + line feed.
 body_scan scan_body(std::string_view body);
 
 // The body of a job for the translated text, by the body's rules one byte at
 // a time, with no shortcuts.
 std::string reference_body(std::string_view text, const print_options& opt);
+
+// What is wrong with a whole job as a DSC document on a printer channel, or
+// nothing: see fuzz_support.cpp.
+std::string check_job_structure(std::string_view job);
 
 // The text's bytes that must be visible on the page: all but the ones that
 // only place text (tab, line end, form feed) and blanks.

@@ -11,6 +11,9 @@ jobs="$(nproc)"
 
 missing=()
 command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
+# CUPS's page filter and psutils, which the job-structure tests run the jobs through.
+[[ -x /usr/lib/cups/filter/pstops ]] || missing+=(cups-core-drivers)
+command -v psselect >/dev/null 2>&1 || missing+=(psutils)
 command -v clang++-14 >/dev/null 2>&1 || missing+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
 if ((${#missing[@]})); then

@@ -15,17 +15,35 @@
 constexpr unsigned scan_width = 16;
 constexpr unsigned scan_width64 = 4 * scan_width;
 
-// The set of the bytes given as template arguments.
-template <char... members>
-struct byte_set {
-  static constexpr bool contains(char c) { return ((c == members) || ...); }
+// The masks of four scan steps side by side: bit i for p[i], i from 0 to 63.
+template <class set>
+uint64_t four_masks(const char* p) {
+  return uint64_t{set::mask(p)} | uint64_t{set::mask(p + scan_width)} << scan_width |
+         uint64_t{set::mask(p + 2 * scan_width)} << (2 * scan_width) |
+         uint64_t{set::mask(p + 3 * scan_width)} << (3 * scan_width);
+}
+
+// A class of bytes: the bytes given as template arguments and, when
+// `with_controls` is set, the control bytes 0x00 to 0x1F and 0x7F as well.
+template <bool with_controls, char... members>
+struct byte_class {
+  static constexpr bool contains(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (with_controls && (u < 0x20 || u == 0x7F)) || ((c == members) || ...);
+  }
 
   // Bit i is set when p[i] is a member, for i from 0 to 15. All sixteen bytes
   // must be readable.
   static uint32_t mask(const char* p) {
 #ifdef ZORVEL_SSE2_SCAN
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(members)) | ...);
+    __m128i controls = _mm_setzero_si128();
+    if constexpr (with_controls) {
+      // A byte is at most 0x1F when the unsigned minimum with 0x1F leaves it as it is.
+      controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes) |
+                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+    }
+    const __m128i hits = (controls | ... | _mm_cmpeq_epi8(bytes, _mm_set1_epi8(members)));
     return static_cast<uint32_t>(_mm_movemask_epi8(hits));
 #else
     uint32_t bits = 0;
@@ -36,9 +54,13 @@ struct byte_set {
 
   // Bit i is set when p[i] is a member, for i from 0 to 63. All sixty-four
   // bytes must be readable.
-  static uint64_t mask64(const char* p) {
-    return uint64_t{mask(p)} | uint64_t{mask(p + scan_width)} << scan_width |
-           uint64_t{mask(p + 2 * scan_width)} << (2 * scan_width) |
-           uint64_t{mask(p + 3 * scan_width)} << (3 * scan_width);
-  }
+  static uint64_t mask64(const char* p) { return four_masks<byte_class>(p); }
 };
+
+// The bytes given as template arguments.
+template <char... members>
+using byte_set = byte_class<false, members...>;
+
+// The control bytes and the bytes given as template arguments.
+template <char... members>
+using controls_and = byte_class<true, members...>;

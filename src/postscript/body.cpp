@@ -1,11 +1,16 @@
 // Body text stream.
 //
 // The source arrives in blocks, looked at 64 bytes at a time: the few bytes that
-// need handling (tab, line end, form feed and the three escaped ones) are found
-// all at once and taken one by one, and the runs of plain bytes between them are
-// copied into the output in one move each.
+// need handling (tab, line end, form feed, the three escaped ones and the other
+// control bytes) are found all at once and taken one by one, and the runs of
+// plain bytes between them are copied into the output in one move each.
 // The texts that end a line differ only by the line's place on the page, so
 // each is formatted once per file and copied from then on.
+//
+// Every page is a page section of its own: a page break ends the page, and the
+// next one is begun (its "%%Page:" comment, its number, Pagesetup) only when a
+// later byte of the source is handled at all. So a text that ends at the foot
+// of a page, or with a form feed, prints no empty last page.
 #include "postscript/body.h"
 
 #include <algorithm>
@@ -15,26 +20,29 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_scan.h"
-#include "platform/text_stream.h"
 #include "layout/geometry.h"
 #include "layout/page_lines.h"
+#include "platform/byte_scan.h"
+#include "platform/text_stream.h"
+#include "postscript/ps_text.h"
 
 namespace {
 
 // A string is closed once it holds this many units (a byte written as itself
-// counts one, an escaped byte two; tab blanks count nothing).
+// counts one, a byte escaped with a backslash two, a control byte written in
+// octal four; tab blanks count nothing).
 constexpr unsigned split_units = 100;
 
-// The bytes the body must look at; every other byte is copied as it is.
-using special_bytes = byte_set<'\t', '\n', '\r', '\f', '(', ')', '\\'>;
+// The bytes the body must look at: the control bytes (tab, line end and form
+// feed among them) and the three that take a backslash. Every other byte is
+// copied as it is.
+using special_bytes = controls_and<'(', ')', '\\'>;
 
-constexpr output_text opening("0 /cpage exch def /str 6 string def Pagesetup\n(");
 constexpr output_text show_line_end(") show\n");
-constexpr output_text new_page("showpage Pagesetup\n(");
-constexpr output_text form_feed_page(") show\nshowpage Pagesetup\n(");
+constexpr output_text end_page("showpage\n");
+constexpr output_text form_feed_page(") show\nshowpage\n");
 constexpr output_text split_string(") show\n(");
-constexpr output_text closing(") show showpage Pagesetup\n");
+constexpr output_text closing_page(") show showpage\n");
 constexpr output_text moveto_end(" moveto\n(");
 
 // The text of a line end that keeps the next line on the page: the string
@@ -51,7 +59,8 @@ static_assert(line_end_text::longest <= sizeof line_end_text{}.bytes);
 // Room claimed in the output for one chunk of the block loop: each of its bytes
 // writes at most a fixed text (a line-end slot, a page break, an escape with a
 // split) or tab blanks up to inline_tab_blanks, and the last plain copy may
-// overshoot by a chunk.
+// overshoot by a chunk. The beginning of a page is written apart, with room of
+// its own.
 constexpr size_t widest_per_byte = 56;
 constexpr size_t inline_tab_blanks = widest_per_byte;
 
@@ -62,6 +71,7 @@ class body_writer {
       : out_(out),
         left_margin_(frame.left_margin),
         kill_formfeeds_(options.kill_formfeeds),
+        quick_mode_(options.quick_mode),
         blank_(blank),
         tab_width_(options.tab_width),
         pages_(frame, options.fontsize),
@@ -71,13 +81,35 @@ class body_writer {
     }
   }
 
+  // The first page, begun before any byte of the source.
+  void open() {
+    write_page_beginning(++pages_begun_);
+    page_open_ = true;
+  }
+
+  // Ends the last page, if it has begun, and the job.
+  void close() {
+    if (page_open_) out_.write_plain(closing_page.view());
+    out_.write_plain("%%Trailer");
+    out_.write_line_end();
+    if (quick_mode_) {
+      out_.write_plain("%%Pages: ");
+      out_.write_uint(pages_begun_);
+      out_.write_line_end();
+    }
+    out_.write_plain("%%EOF");
+    out_.write_line_end();
+    out_.put(end_of_job);
+  }
+
+  // Writes one block of the source's text.
   void write_block(std::string_view block) {
     const char* const begin = block.data();
     const char* const end = begin + block.size();
     const char* plain = begin;  // the first byte not yet written
     // The loop's state lives in locals: the bytes it stores into the output
     // can then not be taken to change it.
-    state st{char_count_, hpos_, pages_};
+    state st{char_count_, hpos_, pages_, page_open_};
     for (const char* chunk = begin; chunk < end; chunk += chunk_width) {
       const size_t width = std::min<size_t>(chunk_width, end - chunk);
       char* to = out_.claim(chunk_room);
@@ -99,6 +131,7 @@ class body_writer {
     char_count_ = st.char_count;
     hpos_ = st.hpos;
     pages_ = st.pages;
+    page_open_ = st.page_open;
     if (!block.empty()) previous_ = static_cast<unsigned char>(block.back());
   }
 
@@ -111,6 +144,7 @@ class body_writer {
     unsigned char_count;  // units in the open string
     uint64_t hpos;        // printed columns since the line began
     page_lines pages;
+    bool page_open;       // the current page has begun and not yet ended
   };
 
   // Bit i set when chunk[i] is a special byte, for the first `width` bytes.
@@ -129,7 +163,8 @@ class body_writer {
 
   // Writes the n plain bytes from p on (at most a chunk's worth), closing the
   // string when it fills; `end` is the end of the readable bytes.
-  static char* copy_plain(char* to, const char* p, size_t n, const char* end, state& st) {
+  char* copy_plain(char* to, const char* p, size_t n, const char* end, state& st) {
+    if (n > 0 && !st.page_open) to = begin_page(to, st);
     while (n > 0) {
       const size_t take = std::min<size_t>(n, split_units - st.char_count);
       if (take <= chunk_width && static_cast<size_t>(end - p) >= chunk_width) {
@@ -151,6 +186,15 @@ class body_writer {
   }
 
   char* handle_special(char* to, char c, int previous, state& st) {
+    if (c == '\f') {
+      // A form feed that is dropped or absorbed is not handled at all.
+      if (kill_formfeeds_ || !st.pages.form_feed(previous)) return to;
+      if (!st.page_open) to = begin_page(to, st);
+      st.char_count = 1;
+      st.page_open = false;
+      return put(to, form_feed_page.view());
+    }
+    if (!st.page_open) to = begin_page(to, st);
     switch (c) {
       case '\t': {
         const size_t spaces = st.hpos < tab_blanks_at_.size() ? tab_blanks_at_[st.hpos]
@@ -167,33 +211,59 @@ class body_writer {
         st.char_count = 1;
         st.hpos = 0;
         if (st.pages.line_end()) {
+          st.page_open = false;
           to = put(to, show_line_end.view());
-          return put(to, new_page.view());
+          return put(to, end_page.view());
         }
         return put_line_end_text(to, st.pages.line());
-      case '\f':
-        if (kill_formfeeds_) return to;
-        if (st.pages.form_feed(previous)) {
-          st.char_count = 1;
-          return put(to, form_feed_page.view());
-        }
-        return to;
-      default:  // "(", ")" or a backslash
+      case '(':
+      case ')':
+      case '\\':
         to[0] = '\\';
         to[1] = c;
-        to += 2;
-        st.char_count += 2;
-        st.hpos += 1;
-        if (st.char_count >= split_units) {
-          st.char_count = 0;
-          to = put(to, split_string.view());
-        }
-        return to;
+        return count_escape(to + 2, 2, st);
+      default:  // any other control byte
+        return count_escape(put_octal_escape(to, c), 4, st);
     }
+  }
+
+  // After an escaped byte of `units` units: one printed column, and the string
+  // closed when it is full.
+  static char* count_escape(char* to, unsigned units, state& st) {
+    st.char_count += units;
+    st.hpos += 1;
+    if (st.char_count >= split_units) {
+      st.char_count = 0;
+      to = put(to, split_string.view());
+    }
+    return to;
+  }
+
+  // Begins the next page: its page comment, the page number Pagesetup counts
+  // on from, Pagesetup, and the first string. The text goes through the
+  // stream; the loop gets fresh room after it.
+  [[gnu::noinline]] char* begin_page(char* to, state& st) {
+    out_.commit(to);
+    write_page_beginning(++pages_begun_);
+    st.page_open = true;
+    return out_.claim(chunk_room);
   }
 
   // Bytes already as the output takes them, through the stream.
   void write(std::string_view bytes) { out_.write_plain(bytes); }
+
+  // "%%Page: n n", "n-1 /cpage exch def Pagesetup", "(".
+  void write_page_beginning(uint64_t page) {
+    out_.write_plain("%%Page: ");
+    out_.write_uint(page);
+    out_.put(' ');
+    out_.write_uint(page);
+    out_.write_line_end();
+    out_.write_uint(page - 1);
+    out_.write_plain(" /cpage exch def Pagesetup");
+    out_.write_line_end();
+    out_.put('(');
+  }
 
   // Puts the line-end text of the `line`-th line of the page, making the texts
   // down to it on first use.
@@ -221,6 +291,7 @@ class body_writer {
   text_output& out_;
   const uint16_t left_margin_;
   const bool kill_formfeeds_;
+  const bool quick_mode_;
   const std::string& blank_;
   const size_t tab_width_;
   std::array<uint16_t, 256> tab_blanks_at_;  // a tab's blanks by column, for short lines
@@ -230,6 +301,8 @@ class body_writer {
   unsigned char_count_ = 1;
   uint64_t hpos_ = 0;    // printed columns since the line began
   int previous_ = -1;    // the byte before the current block; none at the start
+  bool page_open_ = false;     // a page has begun and not yet ended
+  uint64_t pages_begun_ = 0;   // the number of the last page begun
 };
 
 }  // namespace
@@ -240,11 +313,10 @@ std::string make_blank(const print_options& options) {
 
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
                   const page_frame& frame, const std::string& blank) {
-  out.write_plain(opening.view());
   body_writer writer(out, options, frame, blank);
+  writer.open();
   for (std::string_view block = in.next_block(); !block.empty(); block = in.next_block()) {
     writer.write_block(block);
   }
-  out.write_plain(closing.view());
-  out.put(end_of_job);
+  writer.close();
 }

@@ -24,8 +24,6 @@ constexpr item_positions portrait_items{80, 33, 462, 48, 462, 33, 308, 78, 462, 
 constexpr item_positions landscape_items{193, 33, 643, 56, 533, 33, 283, 62, 283, 49, 643, 33, 50, 20};
 
 constexpr const char* fixed_procedures =
-    "%!PS-Adobe-2.0\n"
-    "%\n"
     "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\n"
     "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def "
     "/circle {0 0 2 index 0 360 arc} bind def\n"
@@ -82,29 +80,62 @@ void write_count(text_output& out, std::string_view head, uint64_t count, std::s
   out.write(tail);
 }
 
-// Copies the title-artwork file, if it opens, in pieces as read.
+// The header comments: what the job is, who made it and how many pages it
+// has ("(atend)" when the trailer says it).
+void write_header_comments(const print_options& opt, const text_counts& counts,
+                           std::string_view title_text, text_output& out) {
+  out.write("%!PS-Adobe-3.0\n%%Title: (");
+  write_ps_string_text(out, title_text);
+  out.write(")\n%%Creator: ZORVEL ");
+  out.write(program_version);
+  out.write("\n%%Pages: ");
+  if (opt.quick_mode) {
+    out.write("(atend)");
+  } else {
+    out.write_uint(counts.page_count);
+  }
+  out.write("\n%%EndComments\n%%BeginProlog\n");
+}
+
+// Copies the title-artwork file, if it opens and is a regular file, in pieces
+// as read, as a document of its own within the prolog.
 void copy_title_artwork(const title_artwork& source, text_output& out) {
   if (!source.host_path) return;
   text_input artwork;
   if (!artwork.open(*source.host_path)) return;
+  struct stat st;
+  if (!artwork.stat(st) || !S_ISREG(st.st_mode)) return;
   // A file is copied as it stood when opened: were it the output itself, the
   // copy would otherwise read back what it writes, without end.
-  struct stat st;
-  if (artwork.stat(st) && S_ISREG(st.st_mode)) {
-    artwork.read_no_further_than(static_cast<uint64_t>(st.st_size));
-  }
+  artwork.read_no_further_than(static_cast<uint64_t>(st.st_size));
+  out.write("%%BeginDocument: titlebox\n");
   char piece[artwork_piece_size];
+  char last = '\0';  // an empty file gets a line end too
   while (size_t got = artwork.read_line(piece, sizeof piece)) {
     out.write(std::string_view(piece, got));
+    last = piece[got - 1];
   }
+  // The comment that closes the document must start a line of its own.
+  if (last != '\n') out.put('\n');
+  out.write("%%EndDocument\n");
 }
 
-// A font name written as a name literal unless it holds bytes that would end
-// the name; such a name is made from a string so that it cannot run as code.
+// True when every byte of the name can stand in a name literal: printable
+// ASCII but for the PostScript delimiters.
+bool is_plain_name(std::string_view name) {
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x21 || u > 0x7E) return false;
+    if (std::string_view("()<>[]{}/%").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// A font name written as a name literal when it is plain; any other name is
+// made from a string, so that no byte of it can run as code or act on a
+// printer channel.
 void write_font_name(text_output& out, std::string_view name) {
-  static constexpr char name_enders[] = " \t\n\r\f\0()<>[]{}/%";
-  if (name.find_first_of(std::string_view(name_enders, sizeof name_enders - 1)) ==
-      std::string_view::npos) {
+  if (is_plain_name(name)) {
     out.put('/');
     out.write(name);
   } else {
@@ -127,6 +158,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   const bool show_counts = !opt.quick_mode;
   const item_positions& at = portrait ? portrait_items : landscape_items;
 
+  write_header_comments(opt, counts, texts.title_text, out);
   out.write(fixed_procedures);
   copy_title_artwork(artwork, out);
 
@@ -186,5 +218,5 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.write_uint(opt.fontsize);
   out.write(" scalefont setfont ");
   write_moveto(out, frame.left_margin, static_cast<uint16_t>(frame.top - opt.fontsize));
-  out.write("} def\n");
+  out.write("} def\n/str 6 string def\n%%EndProlog\n");
 }

@@ -7,6 +7,12 @@ std::string escape_ps_string(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
   for (char c : text) {
+    if (needs_octal_escape(c)) {
+      char octal[4];
+      put_octal_escape(octal, c);
+      escaped.append(octal, sizeof octal);
+      continue;
+    }
     if (needs_ps_escape(c)) escaped += '\\';
     escaped += c;
   }
@@ -14,5 +20,5 @@ std::string escape_ps_string(std::string_view text) {
 }
 
 void write_ps_string_text(text_output& out, std::string_view text) {
-  out.write(escape_ps_string(text));
+  out.write_plain(escape_ps_string(text));
 }

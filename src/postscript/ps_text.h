@@ -1,5 +1,7 @@
 // PostScript text: the one escaping helper for everything placed inside a
-// string literal, so no text can end a string early and run as code.
+// string literal, so no text can end a string early and run as code, and no
+// byte that a printer channel acts on (end of job, interrupt, flow control)
+// or a line break ever stands inside a string.
 #pragma once
 
 #include <string>
@@ -7,10 +9,29 @@
 
 class text_output;
 
-// True for the bytes that need a backslash inside a string literal.
+// True for the bytes that need a backslash before them inside a string literal.
 inline bool needs_ps_escape(char c) { return c == '(' || c == ')' || c == '\\'; }
 
-// The text with a backslash before every "(", ")" and "\".
+// True for the bytes written as a backslash and three octal digits: the
+// control bytes 0x00 to 0x1F and 0x7F.
+inline bool needs_octal_escape(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+// Writes the octal escape of a control byte ("\004") at `to`; gives the end.
+inline char* put_octal_escape(char* to, char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  to[0] = '\\';
+  to[1] = static_cast<char>('0' + (u >> 6));
+  to[2] = static_cast<char>('0' + ((u >> 3) & 7));
+  to[3] = static_cast<char>('0' + (u & 7));
+  return to + 4;
+}
+
+// The text as it stands between "(" and ")": a backslash before every "(",
+// ")" and "\", and every control byte as a backslash and three octal digits.
+// Bytes 0x80 to 0xFF are kept as they are.
 std::string escape_ps_string(std::string_view text);
 
 // Writes the text escaped, for use between "(" and ")".

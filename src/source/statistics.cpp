@@ -1,4 +1,8 @@
 // Text statistics.
+//
+// The page total is the number of pages the body prints: the first page, one
+// more for each page break, less one when the text ends right at a break (the
+// body begins a page only when a byte follows the break).
 #include "source/statistics.h"
 
 #include <string_view>
@@ -51,6 +55,11 @@ class counter {
         const unsigned count = count_bits(ends);
         lines_ += count;
         page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
+        // The step's last byte ended a page only if it is the line end that
+        // filled it.
+        page_ended_ = (ends >> (step_width - 1)) != 0 && pages_.line() == 0;
+      } else {
+        page_ended_ = false;
       }
       previous_ = static_cast<unsigned char>(p[step_width - 1]);
     }
@@ -63,7 +72,9 @@ class counter {
     }
   }
 
-  text_counts counts() const { return {words_, lines_, page_total_}; }
+  // A page that has ended is counted when a later byte begins it; a text
+  // that ends with a page break has no page after it.
+  text_counts counts() const { return {words_, lines_, page_total_ - page_ended_}; }
 
  private:
   // Any byte, after the byte `before` (-1 for none): counts it when it is a
@@ -71,9 +82,16 @@ class counter {
   void add_page_byte(char c, int before) {
     if (c == '\n' || c == '\r') {
       ++lines_;
-      page_total_ += pages_.line_end();
-    } else if (c == '\f' && !kill_formfeeds_) {
-      page_total_ += pages_.form_feed(before);
+      page_ended_ = pages_.line_end();
+      page_total_ += page_ended_;
+    } else if (c == '\f') {
+      // A form feed that is dropped or absorbed leaves everything as it was.
+      if (!kill_formfeeds_ && pages_.form_feed(before)) {
+        ++page_total_;
+        page_ended_ = true;
+      }
+    } else {
+      page_ended_ = false;
     }
   }
 
@@ -81,7 +99,8 @@ class counter {
   page_lines pages_;
   uint32_t words_ = 0;
   uint32_t lines_ = 0;
-  uint32_t page_total_ = 1;
+  uint32_t page_total_ = 1;    // pages begun, and one for each page break
+  bool page_ended_ = false;    // the last byte handled ended a page
   uint64_t space_before_ = 1;  // 1 when the byte before is white space (or there is none)
   int previous_ = -1;          // the byte before; none at the start
 };

@@ -41,9 +41,10 @@ TEST(CmakeInstall, InstalledProgramPrintsAFile) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string& job = run.out;
-  EXPECT_EQ(job.substr(0, 16), "%!PS-Adobe-2.0\r\n");
+  EXPECT_EQ(job.substr(0, 16), "%!PS-Adobe-3.0\r\n");
   EXPECT_NE(job.find("(Logname: ann) show"), std::string::npos);
-  EXPECT_NE(job.find("\r\n(hello) show\r\n78 746.50 moveto\r\n() show showpage Pagesetup\r\n\x04"),
+  EXPECT_NE(job.find("\r\n(hello) show\r\n78 746.50 moveto\r\n() show showpage\r\n"
+                     "%%Trailer\r\n%%EOF\r\n\x04"),
             std::string::npos);
   EXPECT_EQ(job.back(), '\x04');
 

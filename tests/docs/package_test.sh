@@ -68,7 +68,7 @@ installed=1
 [[ $(/usr/bin/zorvel --version) == $'ZORVEL version 2.2\r' ]] || fail "installed zorvel --version"
 printf 'hello\n' >"$work/notes.txt"
 (cd "$work" && /usr/bin/zorvel -D- notes.txt >job.ps) || fail "installed zorvel printing a file"
-[[ $(head -c 16 "$work/job.ps") == $'%!PS-Adobe-2.0\r' ]] || fail "job does not begin as PostScript"
+[[ $(head -c 16 "$work/job.ps") == $'%!PS-Adobe-3.0\r' ]] || fail "job does not begin as PostScript"
 [[ $(tail -c 1 "$work/job.ps" | od -An -tx1 | tr -d ' \n') == 04 ]] || fail "job does not end in 0x04"
 grep -q '^(hello) show' "$work/job.ps" || fail "the text is not in the job"
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr char end_of_job = '\x04';
+
+// The end of a job whose last page is open, quick mode off.
+const std::string job_closing = ") show showpage\r\n%%Trailer\r\n%%EOF\r\n\x04";
 
 // A host path as a file argument: a leading "/" would make it a switch.
 std::string file_arg(const temp_tree& tree, std::string_view relative) {
@@ -87,10 +91,18 @@ TEST(HostileInput, BinarySourceWithNulAndFFPrintsEveryByte) {
   std::string job = read_file(out);
   EXPECT_EQ(job.back(), end_of_job);
   EXPECT_NE(job.find(std::string(99, '\xff') + ") show"), std::string::npos);
-  EXPECT_NE(job.find(std::string(99, '\0') + ") show"), std::string::npos);
+  // Zero bytes are written in octal, four units each: 25 fill a string.
+  std::string zeros;
+  for (int i = 0; i < 25; ++i) zeros += "\\000";
+  EXPECT_NE(job.find("\r\n(" + zeros + ") show\r\n"), std::string::npos);
+  // No byte of the source that a printer channel acts on reaches the output:
+  // the one end-of-job byte is the job's own.
+  EXPECT_EQ(count_of(job, "\x04"), 1u);
+  EXPECT_EQ(job.find('\0'), std::string::npos);
   // Form feeds among the bytes break pages; every page the job shows prints.
   rendering pages = render_cleanly(out);
   EXPECT_EQ(pages.pages.size(), count_of(job, "showpage"));
+  EXPECT_EQ(pages.pages.size(), count_of(job, "\r\n%%Page: "));
 }
 
 TEST(HostileInput, HundredMegabyteLineStreamsInFlatMemory) {
@@ -122,7 +134,7 @@ TEST(HostileInput, HundredMegabyteLineMakesOneCompleteJob) {
   ASSERT_EQ(stat(out.c_str(), &st), 0);
   // 104857600 bytes: one string of 99 and then strings of 100, each closed
   // with ") show" and reopened with "(" on the next line.
-  const std::string closing = ") show showpage Pagesetup\r\n\x04";
+  const std::string closing = ") show showpage\r\n%%Trailer\r\n%%Pages: 1\r\n%%EOF\r\n\x04";
   std::FILE* f = std::fopen(out.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::fseek(f, -static_cast<long>(closing.size() + 1), SEEK_END);
@@ -170,7 +182,7 @@ TEST(HostileInput, FileNamesWithAnyBytesPrintOneJobEach) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
   const std::string jobs = read_file(out);
-  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-2.0"), names.size());
+  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-3.0"), names.size());
   EXPECT_EQ(jobs.back(), end_of_job);
   rendering pages = render_cleanly(out);
   ASSERT_EQ(pages.pages.size(), names.size());
@@ -215,7 +227,7 @@ TEST(HostileInput, OutputFileThatHoldsJobsKeepsThemAndGetsTheNewOnes) {
   const std::string after = read_file(out);
   ASSERT_GT(after.size(), before.size());
   EXPECT_EQ(after.substr(0, before.size()), before);
-  EXPECT_EQ(count_of(after, "%!PS-Adobe-2.0"), 2u);
+  EXPECT_EQ(count_of(after, "%!PS-Adobe-3.0"), 2u);
   rendering pages = render_cleanly(out);
   ASSERT_EQ(pages.pages.size(), 2u);
   EXPECT_NE(without_blanks(pages.pages[0]).find("firstrun"), std::string::npos);
@@ -242,11 +254,16 @@ TEST(HostileInput, OutputFileAmongTheSourcesIsPrintedAsItStoodBefore) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string after = read_file(tree.at("src/jobs.ps"));
   EXPECT_EQ(after.substr(0, before.size()), before);
-  // The new job shows the old file to its last byte, the end-of-job byte, and
-  // nothing that was written after it.
-  EXPECT_TRUE(after.ends_with("(\x04) show showpage Pagesetup\r\n\x04"));
+  // The new job shows the old file to its last byte, the end-of-job byte (in
+  // octal), and nothing that was written after it.
+  const size_t shown_end = after.rfind("(\\004) show showpage\r\n%%Trailer\r\n%%Pages: ");
+  ASSERT_NE(shown_end, std::string::npos);
+  EXPECT_TRUE(std::regex_match(after.substr(shown_end),
+                               std::regex("\\(\\\\004\\) show showpage\r\n%%Trailer\r\n"
+                                          "%%Pages: [1-9][0-9]*\r\n%%EOF\r\n\x04")))
+      << after.substr(shown_end);
   // The old job, then big.txt's and jobs.ps's.
-  EXPECT_EQ(count_of(after, "\x04%!PS-Adobe-2.0\r\n") + after.starts_with("%!PS-Adobe-2.0\r\n"), 3u);
+  EXPECT_EQ(count_of(after, "\x04%!PS-Adobe-3.0\r\n") + after.starts_with("%!PS-Adobe-3.0\r\n"), 3u);
   EXPECT_LT(after.size(), 6 * before.size());
 }
 
@@ -270,8 +287,9 @@ TEST(HostileInput, ArtworkThatIsTheOutputFileIsCopiedAsItStood) {
   EXPECT_EQ(after.substr(0, text.size()), text);
   std::string copied;
   for (char c : text) copied += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(count_of(after, copied + "/titleblock"), 1u);
-  EXPECT_TRUE(after.ends_with("(one) show\r\n78 746.50 moveto\r\n() show showpage Pagesetup\r\n\x04"));
+  EXPECT_EQ(count_of(after, "%%BeginDocument: titlebox\r\n" + copied + "%%EndDocument\r\n/titleblock"),
+            1u);
+  EXPECT_TRUE(after.ends_with("(one) show\r\n78 746.50 moveto\r\n(" + job_closing));
 }
 
 TEST(HostileInput, OutputThatCannotBeWrittenEndsWith254) {
@@ -335,7 +353,7 @@ TEST(HostileInput, SourceRemovedAfterTheSearchEndsWithCouldNotOpen) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, "\r\nCould not open source file " + b_path + "\r\n");
   // The first job is whole; nothing of the second was written.
-  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-2.0"), 1u);
+  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-3.0"), 1u);
   EXPECT_EQ(jobs.back(), end_of_job);
 }
 
@@ -378,9 +396,11 @@ TEST(HostileInput, BinaryArtworkIsCopiedAsItStandsAndTheBodyFollowsIntact) {
   std::string copied;
   for (char c : artwork) copied += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string job = read_file(out);
-  EXPECT_NE(job.find(copied), std::string::npos);
+  // As it stands, and a line end added, since it ends without one.
+  EXPECT_NE(job.find("%%BeginDocument: titlebox\r\n" + copied + "\r\n%%EndDocument\r\n"),
+            std::string::npos);
   EXPECT_NE(job.find("(body text) show\r\n"), std::string::npos);
-  EXPECT_TRUE(job.ends_with(") show showpage Pagesetup\r\n\x04"));
+  EXPECT_TRUE(job.ends_with(job_closing));
 }
 
 TEST(HostileInput, ZvlcmdWithUnbalancedQuotesAndTrailingBackslashes) {
@@ -428,11 +448,11 @@ TEST(HostileInput, TenThousandFilesInOneRun) {
   program_result r = run_program({"-D" + out, "*.txt"}, in_src);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string jobs = read_file(out);
-  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-2.0"), static_cast<size_t>(files));
-  EXPECT_EQ(count_of(jobs, ") show showpage Pagesetup\r\n\x04"), static_cast<size_t>(files));
+  EXPECT_EQ(count_of(jobs, "%!PS-Adobe-3.0"), static_cast<size_t>(files));
+  EXPECT_EQ(count_of(jobs, job_closing), static_cast<size_t>(files));
   // In order, and the last job is as whole as the first: print the last one.
   EXPECT_LT(jobs.find("(file src/f00000.txt)"), jobs.find("(file src/f00001.txt)"));
-  const size_t last = jobs.rfind("%!PS-Adobe-2.0");
+  const size_t last = jobs.rfind("%!PS-Adobe-3.0");
   write_file(tree.at("last.ps"), std::string_view(jobs).substr(last));
   rendering pages = render_cleanly(tree.at("last.ps"));
   ASSERT_EQ(pages.pages.size(), 1u);

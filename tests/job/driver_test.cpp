@@ -382,7 +382,7 @@ TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
 
 TEST_F(Main, JobsAreAppendedToAnExistingOutput) {
   const std::string job = job_for_a();
-  ASSERT_EQ(job.rfind("%!PS-Adobe-2.0\r\n", 0), 0u);
+  ASSERT_EQ(job.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
   ASSERT_EQ(job.back(), '\x04');
   tree.write("out.ps", "OLD\r\n");
   program_result first = run({"-Dout.ps", "a.txt"});

@@ -21,8 +21,15 @@ bool have_unreadable_file() {
   return std::filesystem::is_regular_file("/proc/self/mem", ignored);
 }
 
+// The body of a job with no text: one empty page, then the trailer.
 const std::string empty_body =
-    "0 /cpage exch def /str 6 string def Pagesetup\r\n() show showpage Pagesetup\r\n\x04";
+    "%%EndProlog\r\n"
+    "%%Page: 1 1\r\n"
+    "0 /cpage exch def Pagesetup\r\n"
+    "() show showpage\r\n"
+    "%%Trailer\r\n"
+    "%%EOF\r\n"
+    "\x04";
 
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(),

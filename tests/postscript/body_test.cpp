@@ -1,11 +1,13 @@
-// The body of a job, byte for byte: strings and line placement, page breaks,
-// form feeds, tab expansion, escaping, long-string splits and the end-of-job
-// byte, from sources read out of memory.
+// The body of a job, byte for byte: page sections, strings and line
+// placement, page breaks, form feeds, tab expansion, escaping, long-string
+// splits, the trailer and the end-of-job byte, from sources read out of memory.
 #include "postscript/body.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/settings.h"
@@ -14,15 +16,28 @@
 
 namespace {
 
-const std::string opening = "0 /cpage exch def /str 6 string def Pagesetup\r\n(";
-const std::string closing = ") show showpage Pagesetup\r\n\x04";
-const std::string page_break = ") show\r\nshowpage Pagesetup\r\n(";
+const std::string opening = "%%Page: 1 1\r\n0 /cpage exch def Pagesetup\r\n(";
+const std::string trailer = "%%Trailer\r\n%%EOF\r\n\x04";
+const std::string closing = ") show showpage\r\n" + trailer;
+// The end of a page whose next page has not begun.
+const std::string page_end = ") show\r\nshowpage\r\n";
+
+// The beginning of page n (n > 1): its page comment, the page number
+// Pagesetup counts on from, and the first string.
+std::string page_start(int n) {
+  return "%%Page: " + std::to_string(n) + " " + std::to_string(n) + "\r\n" +
+         std::to_string(n - 1) + " /cpage exch def Pagesetup\r\n(";
+}
+
+// A page break followed by a byte that begins page n.
+std::string page_break(int n) { return page_end + page_start(n); }
 
 struct body_setup {
   bool portrait = true;
   uint16_t fontsize = 10;
   uint16_t tab_width = 8;
   bool kill_formfeeds = false;
+  bool quick_mode = false;
 };
 
 // The body of `source` as the program writes it after a prolog for `setup`.
@@ -32,6 +47,7 @@ std::string body(const std::string& source, const body_setup& setup = {}) {
   options.fontsize = setup.fontsize;
   options.tab_width = setup.tab_width;
   options.kill_formfeeds = setup.kill_formfeeds;
+  options.quick_mode = setup.quick_mode;
 
   text_input in;
   in.open_memory(source);
@@ -59,15 +75,31 @@ std::vector<std::string> lines_of(const std::string& written) {
   return lines;
 }
 
-// How many lines each page holds, read from the output: a page's first line
-// is placed by Pagesetup, every further one by a moveto.
+// How many lines each page holds, read from the output: a page begins with
+// its page comment, its first line is placed by Pagesetup, every further one
+// by a moveto.
 std::vector<int> lines_per_page(const std::string& written) {
-  std::vector<int> pages{1};
+  std::vector<int> pages;
   for (const std::string& line : lines_of(written)) {
+    if (line.starts_with("%%Page: ")) pages.push_back(1);
     if (line.ends_with(" moveto")) ++pages.back();
-    if (line == "showpage Pagesetup") pages.push_back(1);
   }
   return pages;
+}
+
+// The parts one after another.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string all;
+  for (std::string_view part : parts) all += part;
+  return all;
+}
+
+// An output line that shows `text`.
+std::string shown(const std::string& text) {
+  std::string line = "(";
+  line += text;
+  line += ") show";
+  return line;
 }
 
 TEST(SendPsBody, WorkedExample) {
@@ -76,12 +108,22 @@ TEST(SendPsBody, WorkedExample) {
             opening + "a\\(b\\)    c) show\r\n"
                       "78 746.50 moveto\r\n"
                       "() show\r\n"
-                      "showpage Pagesetup\r\n"
-                      "(x" + closing);
+                      "showpage\r\n"
+                      "%%Page: 2 2\r\n"
+                      "1 /cpage exch def Pagesetup\r\n"
+                      "(x) show showpage\r\n"
+                      "%%Trailer\r\n"
+                      "%%EOF\r\n"
+                      "\x04");
 }
 
 TEST(SendPsBody, WritesStringsLinesAndTheEndOfJobByte) {
-  struct Case { const char* name; std::string source; std::string expected; };
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string expected;
+    body_setup setup = {};
+  };
   const Case cases[] = {
       {"empty source", "", opening + closing},
       {"final line end leaves an empty last string", "abc\n",
@@ -101,14 +143,17 @@ TEST(SendPsBody, WritesStringsLinesAndTheEndOfJobByte) {
       {"ctrl-z as the first byte", std::string("\x1a") + "abc", opening + closing},
       {"0xff is printed and the text goes on", "a\xff" "b\nc",
        opening + "a\xff" "b) show\r\n78 746.50 moveto\r\n(c" + closing},
-      {"control and high bytes are copied into the string",
-       std::string("\x00\x01\x07\x1b\x7f\x80\xa0\xfe", 8),
-       opening + std::string("\x00\x01\x07\x1b\x7f\x80\xa0\xfe", 8) + closing},
+      {"control bytes are written in octal, high bytes as they are",
+       std::string("\x00\x01\x04\x07\x0b\x1b\x1f\x7f\x80\xa0\xfe", 11),
+       opening + "\\000\\001\\004\\007\\013\\033\\037\\177\x80\xa0\xfe" + closing},
+      {"quick mode: the trailer names the pages printed", "a",
+       opening + "a) show showpage\r\n%%Trailer\r\n%%Pages: 1\r\n%%EOF\r\n\x04",
+       {.quick_mode = true}},
       {"parentheses and backslashes are escaped", "(\\)",
        opening + "\\(\\\\\\)" + closing},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(body(c.source), c.expected) << c.name;
+    EXPECT_EQ(body(c.source, c.setup), c.expected) << c.name;
   }
 }
 
@@ -138,42 +183,59 @@ TEST(SendPsBody, PagesHoldTheLinesThatStayAboveTheTitleBlock) {
     EXPECT_EQ(lines_per_page(written), (std::vector<int>{n, n, 1})) << c.name;
 
     std::vector<std::string> lines = lines_of(written);
-    // opening, then per line "(x) show" and a moveto or "showpage Pagesetup".
-    ASSERT_GE(lines.size(), static_cast<size_t>(2 * n + 1)) << c.name;
-    EXPECT_EQ(lines[2], c.second_line) << c.name;
-    EXPECT_EQ(lines[2 * n - 2], c.last_line) << c.name;
-    EXPECT_EQ(lines[2 * n], "showpage Pagesetup") << c.name;
-    EXPECT_EQ(lines[2 * n + 2], c.second_line) << c.name;  // the next page starts at the top
+    // The page comment and Pagesetup, then per line "(x) show" and a moveto,
+    // or at the foot "showpage" and the next page's comment and Pagesetup.
+    ASSERT_GE(lines.size(), static_cast<size_t>(2 * n + 6)) << c.name;
+    EXPECT_EQ(lines[3], c.second_line) << c.name;
+    EXPECT_EQ(lines[2 * n - 1], c.last_line) << c.name;
+    EXPECT_EQ(lines[2 * n], "(x) show") << c.name;
+    EXPECT_EQ(lines[2 * n + 1], "showpage") << c.name;
+    EXPECT_EQ(lines[2 * n + 2], "%%Page: 2 2") << c.name;
+    EXPECT_EQ(lines[2 * n + 3], "1 /cpage exch def Pagesetup") << c.name;
+    EXPECT_EQ(lines[2 * n + 5], c.second_line) << c.name;  // the next page starts at the top
+
+    // A text that ends at the foot of a page prints no empty page after it.
+    written = body(repeat("x\n", 2 * n), c.setup);
+    EXPECT_EQ(lines_per_page(written), (std::vector<int>{n, n})) << c.name;
+    EXPECT_TRUE(written.ends_with("\r\n(x) show\r\nshowpage\r\n" + trailer)) << c.name;
   }
 }
 
 TEST(SendPsBody, FontTooLargeForTwoLinesGivesOneLinePerPage) {
   // 700 pt in portrait: the first baseline (67) is already below the bottom.
   EXPECT_EQ(body("a\nb\nc", {.fontsize = 700}),
-            opening + "a" + page_break + "b" + page_break + "c" + closing);
+            opening + "a" + page_break(2) + "b" + page_break(3) + "c" + closing);
 }
 
 TEST(SendPsBody, BaselinesAreSteppedInSinglePrecision) {
   // At 1 pt the 410th step gives 335.5050048828125 in single precision, which
   // prints as 335.51; exact arithmetic would give 335.50.
   std::vector<std::string> lines = lines_of(body(repeat("\n", 410), {.fontsize = 1}));
-  ASSERT_GE(lines.size(), 821u);
-  EXPECT_EQ(lines[2 * 410], "78 335.51 moveto");
-  EXPECT_EQ(lines[2], "78 764.95 moveto");
+  ASSERT_GE(lines.size(), 822u);
+  EXPECT_EQ(lines[2 * 410 + 1], "78 335.51 moveto");
+  EXPECT_EQ(lines[3], "78 764.95 moveto");
 }
 
 TEST(SendPsBody, FormFeeds) {
-  const std::string full_page = repeat("x\n", 64);  // its last line end starts page 2
+  const std::string full_page = repeat("x\n", 64);  // its last line end ends page 1
   struct Case { const char* name; std::string source; body_setup setup; std::string expected_tail; };
   const Case cases[] = {
       {"after a page-completing line end it is absorbed", full_page + "\fy", {},
-       "x) show\r\nshowpage Pagesetup\r\n(y" + closing},
+       cat({"x", page_break(2), "y", closing})},
       {"a second one then breaks the page", full_page + "\f\fy", {},
-       "x) show\r\nshowpage Pagesetup\r\n() show\r\nshowpage Pagesetup\r\n(y" + closing},
+       cat({"x", page_break(2), page_break(3), "y", closing})},
       {"after a page-completing bare carriage return it is absorbed",
-       repeat("x\n", 63) + "x\r\fy", {}, "x) show\r\nshowpage Pagesetup\r\n(y" + closing},
+       repeat("x\n", 63) + "x\r\fy", {}, cat({"x", page_break(2), "y", closing})},
       {"after text on the new page it breaks", full_page + "y\fz", {},
-       "x) show\r\nshowpage Pagesetup\r\n(y" + page_break + "z" + closing},
+       cat({"x", page_break(2), "y", page_break(3), "z", closing})},
+      // A page is begun only by a later byte that is printed or acted on.
+      {"a full page alone prints no empty page", full_page, {}, cat({"x", page_end, trailer})},
+      {"an absorbed one at the end begins no page", full_page + "\f", {},
+       cat({"x", page_end, trailer})},
+      {"a second one at the end gives one empty page", full_page + "\f\f", {},
+       cat({"x", page_break(2), page_end, trailer})},
+      {"with -K one at the end begins no page", full_page + "\f", {.kill_formfeeds = true},
+       cat({"x", page_end, trailer})},
   };
   for (const Case& c : cases) {
     std::string written = body(c.source, c.setup);
@@ -183,18 +245,25 @@ TEST(SendPsBody, FormFeeds) {
   }
 
   struct Whole { const char* name; std::string source; body_setup setup; std::string expected; };
+  const std::string a150(150, 'a');
   const Whole wholes[] = {
       {"as the first byte it breaks at once", "\fa", {},
-       opening + page_break + "a" + closing},
+       opening + page_break(2) + "a" + closing},
       {"after a line end that stayed on the page it breaks", "a\n\fb", {},
-       opening + "a) show\r\n78 746.50 moveto\r\n" "(" + page_break + "b" + closing},
+       opening + "a) show\r\n78 746.50 moveto\r\n" "(" + page_break(2) + "b" + closing},
       {"two in a row give one empty page", "a\f\fb", {},
-       opening + "a" + page_break + page_break + "b" + closing},
+       opening + "a" + page_break(2) + page_break(3) + "b" + closing},
       {"inside a line the column carries over", "ab\fc\td", {},
-       opening + "ab" + page_break + "c     d" + closing},
+       opening + "ab" + page_break(2) + "c     d" + closing},
       {"the first string on the new page splits after 99 units",
-       "\f" + std::string(150, 'a'), {},
-       opening + page_break + std::string(99, 'a') + ") show\r\n(" + std::string(51, 'a') + closing},
+       "\f" + a150, {},
+       opening + page_break(2) + std::string(99, 'a') + ") show\r\n(" + std::string(51, 'a') + closing},
+      {"as the last byte it ends the page and begins none", "a\f", {},
+       opening + "a" + page_end + trailer},
+      {"as the only byte it ends the one page", "\f", {}, opening + page_end + trailer},
+      {"quick mode counts the pages begun", "a\fb\f", {.quick_mode = true},
+       opening + "a" + page_break(2) + "b" + page_end +
+           "%%Trailer\r\n%%Pages: 2\r\n%%EOF\r\n\x04"},
       {"-K drops them", "a\fb", {.kill_formfeeds = true}, opening + "ab" + closing},
       {"-K drops one after a line end too", "a\n\f\fb", {.kill_formfeeds = true},
        opening + "a) show\r\n78 746.50 moveto\r\n(b" + closing},
@@ -228,6 +297,10 @@ TEST(SendPsBody, LongLinesAreSplitIntoStrings) {
        opening + std::string(98, 'a') + "\\(" + split + "b" + closing},
       {"97 bytes and an escaped byte: 99 bytes", std::string(97, 'a') + ")b",
        opening + std::string(97, 'a') + "\\)" + split + "b" + closing},
+      {"95 bytes and a control byte: 100 units", std::string(95, 'a') + "\x01" "b",
+       opening + std::string(95, 'a') + "\\001" + split + "b" + closing},
+      {"94 bytes and a control byte: 99 units", std::string(94, 'a') + "\x7f" "bc",
+       opening + std::string(94, 'a') + "\\177b" + split + "c" + closing},
       {"a later string of a line holds 100 units", a99 + std::string(99, 'a') + "\\b",
        opening + a99 + split + std::string(99, 'a') + "\\\\" + split + "b" + closing},
       {"a split right before a line end leaves an empty string", a99 + "\nb",
@@ -252,6 +325,8 @@ TEST(SendPsBody, TabsReachTheNextStopOfThePrintedColumn) {
       {"after three bytes", "abc\tx", 8, opening + "abc     x" + closing},
       {"at a stop a full width", "abcdefgh\tx", 8, opening + "abcdefgh        x" + closing},
       {"each escaped byte takes one column", "(\\)\tx", 8, opening + "\\(\\\\\\)     x" + closing},
+      {"each control byte takes one column", "\x01\x7f\tx", 8,
+       opening + "\\001\\177      x" + closing},
       {"the column starts again after a line end", "abc\n\tx", 8,
        opening + "abc) show\r\n78 746.50 moveto\r\n(        x" + closing},
       {"width 5", "ab\tc\td", 5, opening + "ab   c    d" + closing},
@@ -283,12 +358,15 @@ TEST(SendPsBody, StateCarriesAcrossReadBlocks) {
   // each; the tab after block + 3 bytes is at column 3 of 8.
   std::vector<std::string> lines = lines_of(body(std::string(block + 3, 'a') + "\tb"));
   const size_t full_strings = (block + 3 - 99) / 100;  // 2620, and 48 bytes left
-  ASSERT_EQ(lines.size(), 1 + 1 + full_strings + 1);
-  EXPECT_EQ(lines[1], "(" + std::string(99, 'a') + ") show");
-  for (size_t i = 2; i < 2 + full_strings; ++i) {
-    ASSERT_EQ(lines[i], "(" + std::string(100, 'a') + ") show") << i;
+  // Page comment, Pagesetup, the strings, the trailer's two lines.
+  ASSERT_EQ(lines.size(), 2 + 1 + full_strings + 1 + 2);
+  EXPECT_EQ(lines[2], shown(std::string(99, 'a')));
+  for (size_t i = 3; i < 3 + full_strings; ++i) {
+    ASSERT_EQ(lines[i], shown(std::string(100, 'a'))) << i;
   }
-  EXPECT_EQ(lines.back(), "(" + std::string(48, 'a') + "     b) show showpage Pagesetup");
+  EXPECT_EQ(lines[3 + full_strings], shown(std::string(48, 'a') + "     b") + " showpage");
+  EXPECT_EQ(lines[4 + full_strings], "%%Trailer");
+  EXPECT_EQ(lines[5 + full_strings], "%%EOF");
 
   // The line end that completes a page is the last byte of a block and the
   // form feed the first of the next: still absorbed.
@@ -310,7 +388,7 @@ TEST(SendPsBody, NothingCarriesOverToTheNextJob) {
   // A job whose last line end started a page: a form feed first in the next
   // job has no line end before it, so it breaks the page.
   body(repeat("x\n", 64));
-  EXPECT_EQ(body("\fa"), opening + page_break + "a" + closing);
+  EXPECT_EQ(body("\fa"), opening + page_break(2) + "a" + closing);
 }
 
 TEST(SendPsBody, NoSourceTabFormFeedOrCtrlZReachesTheOutput) {
@@ -323,6 +401,16 @@ TEST(SendPsBody, NoSourceTabFormFeedOrCtrlZReachesTheOutput) {
   // 0x1A ends the text: nothing after it is printed.
   EXPECT_EQ(written.find('\x1a'), std::string::npos);
   EXPECT_EQ(written.find('\x1b'), std::string::npos);
+  // The control bytes before it are written in octal: no byte below 0x20
+  // but the line ends and the end-of-job byte at the end.
+  for (size_t i = 0; i + 1 < written.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(written[i]);
+    if (b < 0x20) {
+      ASSERT_TRUE(b == '\r' || b == '\n') << "byte " << int{b} << " at " << i;
+    }
+  }
+  EXPECT_NE(written.find("(\\000\\001\\002\\003\\004\\005\\006\\007\\010       ) show\r\n"),
+            std::string::npos);
   EXPECT_TRUE(written.ends_with(closing));
 }
 

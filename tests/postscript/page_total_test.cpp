@@ -29,18 +29,20 @@ struct source_case {
   std::string (*make)(unsigned per_page);
   unsigned pages;
   unsigned pages_without_form_feeds;
+  unsigned pages_at_one_line_per_page = 0;  // both counts when a page holds one line, if other
 };
 
 const source_case sources[] = {
     {"one line short of a page", [](unsigned n) { return lines(n - 1); }, 1, 1},
     {"a full page, last line unended", [](unsigned n) { return lines(n - 1) + "x"; }, 1, 1},
-    // The line end that completes a page starts one, printed empty.
-    {"a full page", [](unsigned n) { return lines(n); }, 2, 2},
+    // The line end that completes a page begins no page when nothing follows.
+    {"a full page", [](unsigned n) { return lines(n); }, 1, 1},
     {"a full page and an unended line", [](unsigned n) { return lines(n) + "x"; }, 2, 2},
-    {"one line short of two pages", [](unsigned n) { return lines(2 * n - 1); }, 2, 2},
-    {"two full pages", [](unsigned n) { return lines(2 * n); }, 3, 3},
-    {"a full page of CR LF lines", [](unsigned n) { return lines(n, "x\r\n"); }, 2, 2},
-    {"a full page of bare CR lines", [](unsigned n) { return lines(n, "x\r"); }, 2, 2},
+    // With one line to a page, this is one full page and nothing after it.
+    {"one line short of two pages", [](unsigned n) { return lines(2 * n - 1); }, 2, 2, 1},
+    {"two full pages", [](unsigned n) { return lines(2 * n); }, 2, 2},
+    {"a full page of CR LF lines", [](unsigned n) { return lines(n, "x\r\n"); }, 1, 1},
+    {"a full page of bare CR lines", [](unsigned n) { return lines(n, "x\r"); }, 1, 1},
     {"form feed after a full page", [](unsigned n) { return lines(n) + "\fy"; }, 2, 2},
     {"form feed after a full page of CR lines",
      [](unsigned n) { return lines(n, "x\r") + "\fy"; }, 2, 2},
@@ -50,8 +52,12 @@ const source_case sources[] = {
     {"form feed first, then a full page", [](unsigned n) {
        std::string source = "\f";
        return source.append(lines(n));
-     }, 3, 2},
-    {"form feeds only", [](unsigned) { return std::string("\f\f"); }, 3, 1},
+     }, 2, 1},
+    // The second one begins a page and ends it: one empty page.
+    {"form feeds only", [](unsigned) { return std::string("\f\f"); }, 2, 1},
+    {"a form feed after a full page, and nothing after it",
+     [](unsigned n) { return lines(n) + "\f"; }, 1, 1},
+    {"a form feed ending the text", [](unsigned n) { return lines(n - 1) + "x\f"; }, 1, 1},
 };
 
 // A font size, an orientation, and how many lines the body sets on a page
@@ -112,7 +118,11 @@ void check_size(const size_case& size, bool kill_formfeeds) {
     const source_case& source = sources[i];
     const std::string what = describe(size, kill_formfeeds, source);
     const unsigned total = page_total_of(jobs[i]);
-    EXPECT_EQ(total, kill_formfeeds ? source.pages_without_form_feeds : source.pages) << what;
+    unsigned expected = kill_formfeeds ? source.pages_without_form_feeds : source.pages;
+    if (size.per_page == 1 && source.pages_at_one_line_per_page != 0) {
+      expected = source.pages_at_one_line_per_page;
+    }
+    EXPECT_EQ(total, expected) << what;
     EXPECT_EQ(printed[i], static_cast<int>(total)) << what;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "support/dos_names.h"
 #include "support/ghostscript.h"
+#include "support/job_text.h"
 #include "support/program.h"
 #include "support/temp_tree.h"
 
@@ -40,12 +41,21 @@ rendering render_job(const std::string& job, sheet_layout layout = sheet_layout:
   return render_text(work.write("job.ps", job), layout);
 }
 
-// The pages a job's body ends: one per page break and one at its end.
+// The pages a job's body begins, each with its page comment and page number,
+// numbered from 1 in order; -1 when the comments are not that sequence or a
+// page is not ended by exactly one showpage.
 int pages_broken(const std::string& job) {
-  int pages = 1;
-  for (size_t at = 0; (at = job.find("\r\nshowpage Pagesetup\r\n", at)) != std::string::npos; ++at) {
-    ++pages;
+  int pages = 0;
+  for (size_t at = 0;; ++pages) {
+    const std::string n = std::to_string(pages + 1);
+    const std::string begin = "\r\n%%Page: " + n + " " + n + "\r\n" + std::to_string(pages) +
+                              " /cpage exch def Pagesetup\r\n(";
+    at = job.find(begin, at);
+    if (at == std::string::npos) break;
+    ++at;
   }
+  if (count_of(job, "%%Page: ") != static_cast<size_t>(pages)) return -1;
+  if (count_of(job, "showpage\r\n") != static_cast<size_t>(pages)) return -1;
   return pages;
 }
 
@@ -179,6 +189,12 @@ TEST(PrintedJob, FormFeedsAndFullPagesGiveTheExpectedPages) {
       {"a full page and two form feeds", full_page + "\f\fnext", 3},
       {"form feed first", "\fnext", 2},
       {"two form feeds in a text", "a\f\fb", 3},
+      // A page is begun only by a byte after the break: no empty last page.
+      {"a full page alone", full_page, 1},
+      {"a full page and an absorbed form feed", full_page + "\f", 1},
+      {"a text that ends with a form feed", "a\f", 1},
+      {"a text that ends with two form feeds", "a\f\f", 2},
+      {"a form feed alone", "\f", 1},
   };
   for (const Case& c : cases) {
     printed_run run = print({"--", tree.write("ff.txt", c.source)});
@@ -253,8 +269,8 @@ TEST(PrintedJob, TwoFilesGiveTwoCompleteJobsInOneOutput) {
   const size_t pages[] = {2, 1};
   for (size_t j = 0; j < 2; ++j) {
     const std::string& job = run.jobs[j];
-    EXPECT_TRUE(job.starts_with("%!PS-Adobe-2.0\r\n")) << j;
-    EXPECT_TRUE(job.ends_with(") show showpage Pagesetup\r\n\x04")) << j;
+    EXPECT_TRUE(job.starts_with("%!PS-Adobe-3.0\r\n")) << j;
+    EXPECT_TRUE(job.ends_with(") show showpage\r\n%%Trailer\r\n%%EOF\r\n\x04")) << j;
     rendering r = render_job(job, sheet_layout::landscape);
     EXPECT_EQ(r.status, 0) << j << r.log;
     ASSERT_EQ(r.pages.size(), pages[j]) << j;
@@ -283,11 +299,14 @@ TEST(PrintedJob, EveryByteValueRenders) {
   source += "\x1a" "after the end\n";
   const std::string file = tree.write("bytes.txt", source);
   for (const char* orientation : {"-E8", "-L"}) {
-    // The source's own 0x04 byte stands inside a string, so the output is
-    // one job however it is cut.
+    // The source's own 0x04 byte is written in octal, so the output holds
+    // one end-of-job byte, its last.
     printed_run run = print({orientation, "--", file});
     ASSERT_EQ(run.result.status, 0) << orientation;
-    ASSERT_TRUE(run.result.out.ends_with(") show showpage Pagesetup\r\n\x04")) << orientation;
+    ASSERT_TRUE(run.result.out.ends_with(") show showpage\r\n%%Trailer\r\n%%EOF\r\n\x04"))
+        << orientation;
+    EXPECT_EQ(count_of(run.result.out, "\x04"), 1u) << orientation;
+    EXPECT_EQ(run.jobs.size(), 1u) << orientation;
     rendering r = render_job(run.result.out, orientation[1] == 'L' ? sheet_layout::landscape
                                                                      : sheet_layout::portrait);
     EXPECT_EQ(r.status, 0) << orientation << r.log;

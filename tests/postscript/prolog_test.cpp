@@ -1,6 +1,7 @@
-// The prolog and title block of a job, byte for byte: fixed procedures, the
-// title artwork copy, the title block items in both orientations and both
-// quick modes, and escaping of every text placed in a string.
+// The prolog and title block of a job, byte for byte: the header comments,
+// fixed procedures, the title artwork copy, the title block items in both
+// orientations and both quick modes, and escaping of every text placed in a
+// string.
 #include "postscript/prolog.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,12 @@ constexpr uint16_t at_18_59_50 = (18 << 11) | (59 << 5) | 25;  // 38777
 // The portrait prolog of C:\DOCS\README.TXT: 987 bytes, 40 lines, 150 words,
 // one page, no artwork, LOGNAME not set.
 const char* const portrait_readme =
-    "%!PS-Adobe-2.0\r\n"
-    "%\r\n"
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
     "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
     "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
     "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
@@ -43,12 +48,18 @@ const char* const portrait_readme =
     ".35 .125 add in 1.25 in moveto .35 in 1.25 in .125 in 0 360 arc\r\n"
     ".35 .125 add in 5.5  in moveto .35 in 5.5  in .125 in 0 360 arc\r\n"
     ".35 .125 add in 9.75 in moveto .35 in 9.75 in .125 in 0 360 arc stroke\r\n"
-    "/Courier findfont 10 scalefont setfont 78 757 moveto } def\r\n";
+    "/Courier findfont 10 scalefont setfont 78 757 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
 
 // The same file in landscape, quick mode off.
 const char* const landscape_readme =
-    "%!PS-Adobe-2.0\r\n"
-    "%\r\n"
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
     "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
     "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
     "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
@@ -67,7 +78,20 @@ const char* const landscape_readme =
     "1.25 .125 add in 8.15 in moveto 1.25 in 8.15 in .125 in 0 360 arc\r\n"
     "5.5  .125 add in 8.15 in moveto 5.5  in 8.15 in .125 in 0 360 arc\r\n"
     "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\r\n"
-    "/Courier findfont 10 scalefont setfont 42 530 moveto } def\r\n";
+    "/Courier findfont 10 scalefont setfont 42 530 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
+
+// The header comments of C:\DOCS\README.TXT in quick mode: the page total is
+// left to the trailer.
+const char* const quick_comments =
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: (atend)\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
+    "/EPSfont ";
 
 // Each test starts from the entry C:\DOCS\README.TXT, no login name and an
 // artwork path that names no file.
@@ -129,6 +153,7 @@ TEST_F(SendPsHeader, LandscapeWithCounts) {
 TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
   opt_.portrait = false;
   opt_.quick_mode = true;
+  EXPECT_TRUE(header().starts_with(quick_comments));
   EXPECT_EQ(between(header(), "/titleblock", "(Size: 987) show\r\n"),
             "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 720 45 box stroke .4 setlinewidth\r\n"
             "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
@@ -139,25 +164,29 @@ TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
 
 TEST_F(SendPsHeader, PortraitQuickModeLeavesOutTotalAndCounts) {
   opt_.quick_mode = true;
+  EXPECT_TRUE(header().starts_with(quick_comments));
   EXPECT_EQ(between(header(), "80 33 moveto", "(Size: 987) show\r\n"),
             "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 462 48 moveto (Page ) show  cpage str cvs show\r\n"
             "462 33 moveto (Date: 5/10/94 18:59:50) show 308 78 moveto (Doc #: n/a) show 462 63 moveto (Logname:  ) show 462 78 moveto (Size: 987) show\r\n");
 }
 
 TEST_F(SendPsHeader, FirstBaselineAndBodyFontFollowTheFontSize) {
-  struct Case { bool portrait; uint16_t fontsize; const char* fontname; const char* expected; };
+  struct Case { bool portrait; uint16_t fontsize; const char* fontname; std::string expected; };
+  const std::string end_of_prolog = "/str 6 string def\r\n%%EndProlog\r\n";
   const Case cases[] = {
-      {1, 12, "Courier", "/Courier findfont 12 scalefont setfont 78 755 moveto } def\r\n"},
-      {0, 12, "Courier", "/Courier findfont 12 scalefont setfont 42 528 moveto } def\r\n"},
-      {1, 766, "Courier-Bold", "/Courier-Bold findfont 766 scalefont setfont 78 1 moveto } def\r\n"},
-      {0, 539, "Times-Roman", "/Times-Roman findfont 539 scalefont setfont 42 1 moveto } def\r\n"},
+      {1, 12, "Courier", "/Courier findfont 12 scalefont setfont 78 755 moveto } def\r\n" + end_of_prolog},
+      {0, 12, "Courier", "/Courier findfont 12 scalefont setfont 42 528 moveto } def\r\n" + end_of_prolog},
+      {1, 766, "Courier-Bold",
+       "/Courier-Bold findfont 766 scalefont setfont 78 1 moveto } def\r\n" + end_of_prolog},
+      {0, 539, "Times-Roman",
+       "/Times-Roman findfont 539 scalefont setfont 42 1 moveto } def\r\n" + end_of_prolog},
   };
   for (const Case& c : cases) {
     opt_.portrait = c.portrait;
     opt_.fontsize = c.fontsize;
     opt_.fontname = c.fontname;
     std::string written = header();
-    size_t font_line = written.rfind("/" + std::string(c.fontname));
+    size_t font_line = written.rfind(std::string("/") + c.fontname);
     ASSERT_NE(font_line, std::string::npos) << c.expected;
     EXPECT_EQ(written.substr(font_line), c.expected);
   }
@@ -186,6 +215,26 @@ TEST_F(SendPsHeader, EveryTitleBlockTextIsEscaped) {
       << written;
   EXPECT_NE(written.find("80 20 moveto (\\) showpage \\(\\\\) show\r\n"), std::string::npos)
       << written;
+  EXPECT_TRUE(written.starts_with("%!PS-Adobe-3.0\r\n%%Title: (\\(\\(title\\\\)\r\n")) << written;
+
+  // Control bytes are written in octal, bytes from 0x80 on as they are: no
+  // byte that a printer channel acts on and no line break stands in a string.
+  login_ = "\x11\x13";
+  written = header("C:\\A\x04.TXT", "t\nu", "\x1b[0m", "\x7f\x80\x03");
+  EXPECT_NE(written.find("80 33 moveto (FILE: C:\\\\A\\004.TXT) show "), std::string::npos)
+      << written;
+  EXPECT_TRUE(written.starts_with("%!PS-Adobe-3.0\r\n%%Title: (t\\012u)\r\n")) << written;
+  EXPECT_NE(written.find("381 51 moveto (t\\012u) center show\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("308 78 moveto (Doc #: \\033[0m) show "), std::string::npos) << written;
+  EXPECT_NE(written.find("462 63 moveto (Logname: \\021\\023) show "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("80 20 moveto (\\177\x80\\003) show\r\n"), std::string::npos) << written;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(written[i]);
+    if (b < 0x20 || b == 0x7F) {
+      ASSERT_TRUE(b == '\r' || b == '\n') << "byte " << int{b} << " at " << i;
+    }
+  }
 }
 
 TEST_F(SendPsHeader, BalancedParenthesesAndPlainPathsAreEscapedToo) {
@@ -241,23 +290,28 @@ TEST_F(SendPsHeader, DateAndTimeFromTheDosWords) {
 }
 
 TEST_F(SendPsHeader, ArtworkIsCopiedUnchangedAfterTheDefault) {
+  // The copy stands between the comments that mark it as a document of its
+  // own; a line end is added when the copy does not end in one.
   const std::string long_line(300, 'x');
   struct Case { const char* name; std::string content; std::string expected; };
   const Case cases[] = {
       {"final line end", "/zvltitle { 0 0 moveto (Mine) show } def\n",
-       "/zvltitle { 0 0 moveto (Mine) show } def\r\n/titleblock { "},
+       "/zvltitle { 0 0 moveto (Mine) show } def\r\n%%EndDocument\r\n/titleblock { "},
       {"no final line end", "% one\n% two",
-       "% one\r\n% two/titleblock { "},
+       "% one\r\n% two\r\n%%EndDocument\r\n/titleblock { "},
       {"dos line ends", "% one\r\n% two\r\n",
-       "% one\r\n% two\r\n/titleblock { "},
+       "% one\r\n% two\r\n%%EndDocument\r\n/titleblock { "},
       {"lines longer than 149 bytes", "%" + long_line + "\n%" + long_line,
-       "%" + long_line + "\r\n%" + long_line + "/titleblock { "},
+       "%" + long_line + "\r\n%" + long_line + "\r\n%%EndDocument\r\n/titleblock { "},
       {"ctrl-z ends the text", "% kept\n\x1a% dropped\n",
-       "% kept\r\n/titleblock { "},
-      {"empty file", "", "/titleblock { "},
+       "% kept\r\n%%EndDocument\r\n/titleblock { "},
+      {"ctrl-z right after text", "% kept\x1a\n",
+       "% kept\r\n%%EndDocument\r\n/titleblock { "},
+      {"empty file", "", "\r\n%%EndDocument\r\n/titleblock { "},
   };
   const std::string default_artwork =
-      "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n";
+      "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+      "%%BeginDocument: titlebox\r\n";
   for (const Case& c : cases) {
     set_artwork(tree_.write("titlebox.ps", c.content));
     EXPECT_NE(header().find(default_artwork + c.expected), std::string::npos) << c.name;
@@ -267,7 +321,10 @@ TEST_F(SendPsHeader, ArtworkIsCopiedUnchangedAfterTheDefault) {
 TEST_F(SendPsHeader, ArtworkIsCopiedIntoEveryJob) {
   set_artwork(tree_.write("art.ps", "% art\n"));
   for (int job = 0; job < 2; ++job) {
-    EXPECT_NE(header().find("show } def\r\n% art\r\n/titleblock { "), std::string::npos) << job;
+    EXPECT_NE(header().find("show } def\r\n%%BeginDocument: titlebox\r\n% art\r\n"
+                            "%%EndDocument\r\n/titleblock { "),
+              std::string::npos)
+        << job;
   }
 }
 
@@ -278,7 +335,9 @@ TEST_F(SendPsHeader, ArtworkPathIsADosPath) {
     if (c == '/') c = '\\';
   }
   set_artwork(dos_path);
-  EXPECT_NE(header().find("show } def\r\n% found\r\n/titleblock { "), std::string::npos);
+  EXPECT_NE(header().find("show } def\r\n%%BeginDocument: titlebox\r\n% found\r\n"
+                          "%%EndDocument\r\n/titleblock { "),
+            std::string::npos);
 }
 
 TEST_F(SendPsHeader, MissingOrEmptyArtworkPathGivesTheDefaultOnly) {
@@ -291,6 +350,10 @@ TEST_F(SendPsHeader, MissingOrEmptyArtworkPathGivesTheDefaultOnly) {
 
   set_artwork(tree_.make_dir("a-directory"));
   EXPECT_NE(header().find(without_artwork), std::string::npos);
+
+  set_artwork("C:\\dev\\null");  // a device, not a regular file
+  EXPECT_NE(header().find(without_artwork), std::string::npos);
+  EXPECT_EQ(header().find("%%BeginDocument"), std::string::npos);
 
   set_artwork("D:\\titlebox.ps");  // no such drive
   EXPECT_NE(header().find(without_artwork), std::string::npos);

@@ -93,10 +93,11 @@ TEST(SearchForTokensProgram, ValuesPrintAsTyped) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string job = read_file(tree.at("out.ps"));
   EXPECT_NE(job.find("381 51 moveto (a\\(b\\)\\\\c) center show\r\n"), std::string::npos);
+  EXPECT_NE(job.find("\r\n%%Title: (a\\(b\\)\\\\c)\r\n"), std::string::npos);
   EXPECT_NE(job.find("(Doc #: \\(1\\)) show "), std::string::npos);
   EXPECT_NE(job.find("\r\n80 20 moveto (x\\\\y\\) show \\(z) show\r\n"), std::string::npos);
   // The directives stay in the printed text.
-  EXPECT_NE(job.find("\r\n0 /cpage exch def /str 6 string def Pagesetup\r\n"
+  EXPECT_NE(job.find("\r\n%%Page: 1 1\r\n0 /cpage exch def Pagesetup\r\n"
                      "($TITLE:a\\(b\\)\\\\c$DOCNUM:\\(1\\)$MSG:x\\\\y\\) show \\(z$) show\r\n"),
             std::string::npos);
 }

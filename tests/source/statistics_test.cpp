@@ -60,33 +60,47 @@ void check(const count_case& c) {
 }
 
 TEST(CountWordsLines, PagesBreakWhereTheBodyBreaksThem) {
-  // Lines each ended by a line feed. The line end that completes a page
-  // starts a new one, which the body prints even when nothing follows.
+  // Lines each ended by a line feed. The line end that completes a page ends
+  // it; the next page is counted only when a byte follows, as the body
+  // begins it only then.
   const count_case cases[] = {
       {"empty file", "", {}, {0, 0, 1}},
       {"10 pt portrait, 63 lines", repeat("x\n", 63), {}, {63, 63, 1}},
-      {"10 pt portrait, 64 lines", repeat("x\n", 64), {}, {64, 64, 2}},
-      {"10 pt portrait, 128 lines", repeat("x\n", 128), {}, {128, 128, 3}},
+      {"10 pt portrait, 64 lines", repeat("x\n", 64), {}, {64, 64, 1}},
+      {"10 pt portrait, 64 lines and a character", repeat("x\n", 64) + "x", {}, {65, 64, 2}},
+      {"10 pt portrait, 64 lines and an empty line", repeat("x\n", 65), {}, {65, 65, 2}},
+      {"10 pt portrait, 128 lines", repeat("x\n", 128), {}, {128, 128, 2}},
+      {"10 pt portrait, 128 lines and a blank", repeat("x\n", 128) + " ", {}, {128, 128, 3}},
       {"10 pt landscape, 43 lines", repeat("x\n", 43), {.portrait = false}, {43, 43, 1}},
-      {"10 pt landscape, 44 lines", repeat("x\n", 44), {.portrait = false}, {44, 44, 2}},
+      {"10 pt landscape, 44 lines", repeat("x\n", 44), {.portrait = false}, {44, 44, 1}},
+      {"10 pt landscape, 44 lines and a character", repeat("x\n", 44) + "x",
+       {.portrait = false}, {45, 44, 2}},
       // 15 pt portrait: the body sets 43 lines on a page (the last at 90.5).
       {"15 pt portrait, 42 lines", repeat("x\n", 42), {.fontsize = 15}, {42, 42, 1}},
       {"15 pt portrait, 43 lines, the last without line end",
        repeat("x\n", 42) + "x", {.fontsize = 15}, {43, 42, 1}},
-      {"15 pt portrait, 43 lines", repeat("x\n", 43), {.fontsize = 15}, {43, 43, 2}},
-      {"15 pt portrait, 86 lines", repeat("x\n", 86), {.fontsize = 15}, {86, 86, 3}},
+      {"15 pt portrait, 43 lines", repeat("x\n", 43), {.fontsize = 15}, {43, 43, 1}},
+      {"15 pt portrait, 43 lines and a character", repeat("x\n", 43) + "x", {.fontsize = 15},
+       {44, 43, 2}},
+      {"15 pt portrait, 86 lines", repeat("x\n", 86), {.fontsize = 15}, {86, 86, 2}},
       // 5 pt portrait: the 128th step lands exactly on the bottom edge.
       {"5 pt portrait, 127 lines", repeat("x\n", 127), {.fontsize = 5}, {127, 127, 1}},
-      {"5 pt portrait, 128 lines", repeat("x\n", 128), {.fontsize = 5}, {128, 128, 2}},
+      {"5 pt portrait, 127 lines and a character", repeat("x\n", 127) + "x", {.fontsize = 5},
+       {128, 127, 1}},
+      {"5 pt portrait, 128 lines and a character", repeat("x\n", 128) + "x", {.fontsize = 5},
+       {129, 128, 2}},
       {"37 pt landscape, 11 lines", repeat("x\n", 11), {.portrait = false, .fontsize = 37},
        {11, 11, 1}},
-      {"37 pt landscape, 12 lines", repeat("x\n", 12), {.portrait = false, .fontsize = 37},
-       {12, 12, 2}},
-      {"323 pt portrait, 2 lines", "x\nx\n", {.fontsize = 323}, {2, 2, 2}},
+      {"37 pt landscape, 12 lines and a character", repeat("x\n", 12) + "x",
+       {.portrait = false, .fontsize = 37}, {13, 12, 2}},
+      {"323 pt portrait, 2 lines", "x\nx\n", {.fontsize = 323}, {2, 2, 1}},
+      {"323 pt portrait, 2 lines and a character", "x\nx\nx", {.fontsize = 323}, {3, 2, 2}},
       {"323 pt portrait, 1 line", "x\n", {.fontsize = 323}, {1, 1, 1}},
       // First baseline at or below the bottom edge: one line a page.
       {"700 pt portrait", "a\nb\nc", {.fontsize = 700}, {3, 2, 3}},
-      {"539 pt landscape", "a\nb\n", {.portrait = false, .fontsize = 539}, {2, 2, 3}},
+      {"539 pt landscape", "a\nb\n", {.portrait = false, .fontsize = 539}, {2, 2, 2}},
+      {"539 pt landscape, an empty line after", "a\nb\n\n", {.portrait = false, .fontsize = 539},
+       {2, 3, 3}},
   };
   for (const count_case& c : cases) check(c);
 }
@@ -95,9 +109,11 @@ TEST(CountWordsLines, FormFeedsStartPagesAsTheBodyPrintsThem) {
   const std::string full_page = repeat("x\n", 64);  // 10 pt portrait
   const count_case cases[] = {
       {"form feed as the first byte", "\fa", {}, {1, 0, 2}},
-      {"form feed as the only byte", "\f", {}, {0, 0, 2}},
+      // A form feed that ends the text ends its page and begins none.
+      {"form feed as the only byte", "\f", {}, {0, 0, 1}},
       {"form feed after a character", "a\fb", {}, {2, 0, 2}},
-      {"form feed at the end", "a\f", {}, {1, 0, 2}},
+      {"form feed at the end", "a\f", {}, {1, 0, 1}},
+      {"two form feeds at the end", "a\f\f", {}, {1, 0, 2}},
       {"form feed after a line end that stays on the page", "a\n\fb", {}, {2, 1, 2}},
       {"two form feeds in a row", "a\f\fb", {}, {2, 0, 3}},
       {"form feed after a page-completing line end", full_page + "\fy", {}, {65, 64, 2}},
@@ -110,11 +126,16 @@ TEST(CountWordsLines, FormFeedsStartPagesAsTheBodyPrintsThem) {
       {"form feed after a character that follows a page break", full_page + "y\fz", {},
        {66, 64, 3}},
       {"form feed two line ends after a page break", full_page + "\n\fy", {}, {65, 65, 3}},
+      {"absorbed form feed at the end", full_page + "\f", {}, {64, 64, 1}},
+      {"a second form feed at the end gives an empty page", full_page + "\f\f", {},
+       {64, 64, 2}},
       {"-K: form feeds start no page but end words", "a\fb\f\f", {.kill_formfeeds = true},
        {2, 0, 1}},
       {"-K: form feed first", "\fa", {.kill_formfeeds = true}, {1, 0, 1}},
       {"-K: line ends still break pages", full_page + "\fy", {.kill_formfeeds = true},
        {65, 64, 2}},
+      {"-K: a dropped form feed begins no page", full_page + "\f", {.kill_formfeeds = true},
+       {64, 64, 1}},
   };
   for (const count_case& c : cases) check(c);
 }
@@ -142,18 +163,21 @@ TEST(CountWordsLines, LineEndsAndWords) {
 }
 
 TEST(CountWordsLines, LineEndFormsCountAlike) {
-  // The same 64 lines with each kind of line end, at 10 pt portrait.
-  EXPECT_EQ(count(repeat("ab cd\n", 64)), (counts{128, 64, 2}));
-  EXPECT_EQ(count(repeat("ab cd\r\n", 64)), (counts{128, 64, 2}));
-  EXPECT_EQ(count(repeat("ab cd\r", 64)), (counts{128, 64, 2}));
+  // The same 64 lines with each kind of line end, at 10 pt portrait, alone
+  // and with a word after them on the next page.
+  for (const char* line : {"ab cd\n", "ab cd\r\n", "ab cd\r"}) {
+    EXPECT_EQ(count(repeat(line, 64)), (counts{128, 64, 1})) << line;
+    EXPECT_EQ(count(repeat(line, 64) + "e"), (counts{129, 64, 2})) << line;
+  }
   EXPECT_EQ(count(repeat("ab cd\r", 63)), (counts{126, 63, 1}));
 }
 
 TEST(CountWordsLines, CountsDoNotWrapAt65536) {
   EXPECT_EQ(count(repeat("x\n", 70000)), (counts{70000, 70000, 1094}));
   EXPECT_EQ(count(repeat("a ", 65537)), (counts{65537, 0, 1}));
-  // At 700 pt every line end starts a page.
-  EXPECT_EQ(count(repeat("\n", 70000), {.fontsize = 700}), (counts{0, 70000, 70001}));
+  // At 700 pt every line end ends a page, and the next line end begins one.
+  EXPECT_EQ(count(repeat("\n", 70000), {.fontsize = 700}), (counts{0, 70000, 70000}));
+  EXPECT_EQ(count(repeat("\n", 70000) + "x", {.fontsize = 700}), (counts{1, 70000, 70001}));
 }
 
 TEST(CountWordsLines, StateCarriesAcrossReadBlocks) {
@@ -175,6 +199,11 @@ TEST(CountWordsLines, StateCarriesAcrossReadBlocks) {
   source = std::string(block - 127, 'a') + "\n" + repeat("x\n", 63) + "\fy";
   ASSERT_EQ(source[block - 1], '\n');
   EXPECT_EQ(count(source), (counts{65, 64, 2}));
+  // Nothing after it: no page begins.
+  source.resize(block);
+  EXPECT_EQ(count(source), (counts{64, 64, 1}));
+  // A byte in the next block begins one.
+  EXPECT_EQ(count(source + "y"), (counts{65, 64, 2}));
 
   source = std::string(block, 'a') + "bc d";
   EXPECT_EQ(count(source), (counts{2, 0, 1}));
