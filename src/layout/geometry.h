@@ -13,9 +13,10 @@ struct page_frame {
   uint16_t left_margin;  // x at which every body line starts
   uint16_t top;          // top of the text area; first baseline is top - fontsize
   uint16_t bottom;       // a line is set on the page only if its baseline is above this
+  uint16_t right;        // the frame's right edge, where -W wraps lines
 };
-constexpr page_frame portrait_frame{78, 767, 90};
-constexpr page_frame landscape_frame{42, 540, 75};
+constexpr page_frame portrait_frame{78, 767, 90, 576};
+constexpr page_frame landscape_frame{42, 540, 75, 756};
 
 // Line step as a multiple of the font size.
 constexpr double line_step_factor = 1.05;
