@@ -102,13 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.open_memory(source);
   text_counts counts;
   if (!opt.quick_mode) counts = count_words_lines(in, opt);
+  if (opt.quick_mode) counts.characters = scan_characters(in, opt);
+  const char_fonts fonts = job_char_fonts(opt, counts.characters, texts);
   std::string job;
   text_output out;
   out.capture(&job);
-  send_ps_header(opt, frame_for(opt), file_entry{}, counts, texts, artwork, out);
+  send_ps_header(opt, frame_for(opt), file_entry{}, counts, texts, artwork, fonts, out);
   FUZZ_CHECK(out.flush(), "writing to memory failed");
   const size_t prolog_size = job.size();
-  send_ps_body(in, out, opt, frame_for(opt), make_blank(opt));
+  send_ps_body(in, out, opt, frame_for(opt), make_blank(opt), fonts);
   FUZZ_CHECK(out.flush(), "writing to memory failed");
   FUZZ_CHECK(!in.failed(), "reading from memory failed");
   if (with_artwork) unlink(artwork_path.c_str());

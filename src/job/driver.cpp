@@ -45,7 +45,14 @@ struct run_environment {
   std::optional<std::string> zvlcmd;  // switches before the command line's
   std::string titlebox_path;          // ZVLTITLE, else the default artwork path
   std::string login;                  // LOGNAME, or " " when it is not set
+  char_set locale_set = char_set::raw;  // the character set without -C
 };
+
+std::optional<std::string_view> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string_view(value);
+}
 
 run_environment read_environment() {
   run_environment env;
@@ -54,6 +61,8 @@ run_environment read_environment() {
   env.titlebox_path = artwork ? artwork : default_tb_path;
   const char* login = std::getenv("LOGNAME");
   env.login = login ? login : " ";
+  env.locale_set = locale_char_set(environment_value("LC_ALL"), environment_value("LC_CTYPE"),
+                                   environment_value("LANG"));
   return env;
 }
 
@@ -129,6 +138,7 @@ class run {
       return status_ok;
     }
     const run_environment env = read_environment();
+    options_.charset = env.locale_set;
     if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));
     scan_arguments(argc, argv);
     check(check_ranges(options_));
@@ -208,7 +218,7 @@ class run {
           continue;
         }
         if (argument == "--help") {
-          print_usage();
+          print_help();
           throw run_ended{status_ok};
         }
         if (argument == "--version") {
@@ -261,10 +271,14 @@ class run {
                  std::to_string(counts.line_count) + "   Pages " +
                  std::to_string(counts.page_count) + "  ");
       }
+    } else {
+      // Quick mode counts nothing, but the prolog must know the characters.
+      counts.characters = scan_characters(in, options_);
     }
     if (options_.verbose) progress("...Printing\n");
-    send_ps_header(options_, frame, entry, counts, texts, artwork, out);
-    send_ps_body(in, out, options_, frame, blank);
+    const char_fonts fonts = job_char_fonts(options_, counts.characters, texts);
+    send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
+    send_ps_body(in, out, options_, frame, blank, fonts);
 
     // Every job reaches the output before the next begins.
     if (!out.flush()) end_on_write_failure();

@@ -25,9 +25,20 @@ constexpr const char* usage_text =
     "       -T      Title (default is filename)\n"
     "       -V      Verbose mode\n";
 
+// What this host adds to the switches above.
+constexpr const char* host_additions_text =
+    "On Linux also:\n"
+    "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the locale's)\n"
+    "       -W      Wrap long lines at the frame\n";
+
 }  // namespace
 
 void print_usage() { standard_output().write(usage_text); }
+
+void print_help() {
+  print_usage();
+  standard_output().write(host_additions_text);
+}
 
 void print_version() {
   standard_output().write(std::string("ZORVEL version ") + program_version + "\n");

@@ -64,13 +64,22 @@ void write_moveto(text_output& out, unsigned x, unsigned y) {
   out.write_plain(" moveto ");
 }
 
-// A text item: "x y moveto (<label><escaped text>) show", nothing after.
+// How the title-block texts are shown: their character set, and what the
+// job defines for them.
+struct title_text_form {
+  char_set set;
+  bool latin;  // Helvetica is re-encoded
+  bool drawn;  // the job has the drawn font
+};
+
+// A text item: "x y moveto (<label><text>) show", nothing after; the text in
+// its character set.
 void write_item(text_output& out, unsigned x, unsigned y, std::string_view label,
-                std::string_view text) {
+                std::string_view text, const title_text_form& form) {
   write_moveto(out, x, y);
   out.put('(');
   out.write(label);
-  write_ps_string_text(out, text);
+  write_shown_text(out, text, form.set, form.latin, form.drawn);
   out.write_plain(") show");
 }
 
@@ -151,22 +160,55 @@ title_artwork resolve_title_artwork(std::string_view dos_path) {
   return {std::string(dos_path), host_path_of(dos_path)};
 }
 
+char_fonts job_char_fonts(const print_options& opt, const char_usage& body,
+                          const title_block_texts& texts) {
+  char_fonts fonts;
+  if (opt.charset == char_set::raw) return fonts;
+  char_usage title;
+  for (const std::string* text :
+       {&texts.path, &texts.title_text, &texts.docnum_text, &texts.message, &texts.login}) {
+    title.add(text_usage(*text, opt.charset));
+  }
+  fonts.latin_body = body.latin;
+  fonts.latin_title = title.latin;
+  fonts.drawn = body.drawn | title.drawn;
+  fonts.centered_pieces = !shows_as_one_string(texts.title_text, opt.charset);
+  return fonts;
+}
+
 void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
                     const text_counts& counts, const title_block_texts& texts,
-                    const title_artwork& artwork, text_output& out) {
+                    const title_artwork& artwork, const char_fonts& fonts, text_output& out) {
   const bool portrait = opt.portrait;
   const bool show_counts = !opt.quick_mode;
   const item_positions& at = portrait ? portrait_items : landscape_items;
+  const title_text_form form{opt.charset, fonts.latin_title, fonts.drawn.any()};
+  const std::string_view title_font = fonts.latin_title ? latin_title_font : "Helvetica";
 
   write_header_comments(opt, counts, texts.title_text, out);
   out.write(fixed_procedures);
   copy_title_artwork(artwork, out);
+  write_char_definitions(out, fonts);
+  if (fonts.latin_body) {
+    out.put('/');
+    out.write(latin_body_font);
+    out.put(' ');
+    write_font_name(out, opt.fontname);
+    out.write(" zvrecode\n");
+  }
+  if (fonts.latin_title) {
+    out.put('/');
+    out.write(latin_title_font);
+    out.write(" /Helvetica zvrecode\n");
+  }
 
   out.write("/titleblock { 0 setgray 1 setlinewidth ");
   out.write(portrait ? portrait_block_lines : landscape_block_lines);
-  out.write("/Helvetica findfont 10 scalefont setfont\n");
+  out.put('/');
+  out.write(title_font);
+  out.write(" findfont 10 scalefont setfont\n");
 
-  write_item(out, at.file_x, at.file_y, "FILE: ", texts.path);
+  write_item(out, at.file_x, at.file_y, "FILE: ", texts.path, form);
   out.put(' ');
   write_moveto(out, at.page_x, at.page_y);
   out.write("(Page ) show  cpage str cvs show");
@@ -197,23 +239,40 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     write_count(out, "193 62 moveto (Words: ", counts.word_count, ") show\n");
   }
 
-  write_item(out, at.doc_x, at.doc_y, "Doc #: ", texts.docnum_text);
+  write_item(out, at.doc_x, at.doc_y, "Doc #: ", texts.docnum_text, form);
   out.put(' ');
-  write_item(out, at.login_x, at.login_y, "Logname: ", texts.login);
+  write_item(out, at.login_x, at.login_y, "Logname: ", texts.login, form);
   out.put(' ');
   write_moveto(out, at.size_x, at.size_y);
   write_count(out, "(Size: ", entry.size, ") show\n");
-  write_item(out, at.message_x, at.message_y, "", texts.message);
+  write_item(out, at.message_x, at.message_y, "", texts.message, form);
   out.put('\n');
 
-  out.write("/Helvetica findfont 18 scalefont setfont ");
-  out.write(portrait ? "381 51 moveto (" : "550 53 moveto (");
-  write_ps_string_text(out, texts.title_text);
-  out.write(") center show\n} def\n");
+  out.put('/');
+  out.write(title_font);
+  out.write(" findfont 18 scalefont setfont ");
+  out.write(portrait ? "381 51 moveto " : "550 53 moveto ");
+  if (fonts.centered_pieces) {
+    // Shown in pieces: centred by measuring them on the printer.
+    out.write("{(");
+    write_shown_text(out, texts.title_text, form.set, form.latin, form.drawn);
+    out.write(") show} ");
+    out.write(center_pieces);
+    out.write("\n} def\n");
+  } else {
+    out.put('(');
+    write_shown_text(out, texts.title_text, form.set, form.latin, form.drawn);
+    out.write(") center show\n} def\n");
+  }
 
   out.write("/Pagesetup { ");
   out.write(portrait ? portrait_page_frame : landscape_page_frame);
-  write_font_name(out, opt.fontname);
+  if (fonts.latin_body) {
+    out.put('/');
+    out.write(latin_body_font);
+  } else {
+    write_font_name(out, opt.fontname);
+  }
   out.write(" findfont ");
   out.write_uint(opt.fontsize);
   out.write(" scalefont setfont ");

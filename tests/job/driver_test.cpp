@@ -347,6 +347,9 @@ TEST_F(Main, DoubleDashMakesEveryLaterArgumentAFile) {
 TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
   const std::string usage = run_program({}).out;
   ASSERT_EQ(usage.rfind("ZORVEL version 2.2 \r\n", 0), 0u);
+  // --help: the usage screen and what this host adds.
+  const std::string help = run_program({"--help"}).out;
+  ASSERT_TRUE(help.starts_with(usage) && help.size() > usage.size());
   const std::string version = "ZORVEL version 2.2\r\n";
   struct Case {
     arguments args;
@@ -354,13 +357,13 @@ TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--help", "-X"}, 0, usage},
+      {{"--help", "-X"}, 0, help},
       {{"-X", "--help"}, 255, "Switch -X not recognized [-X]\r\n"},
       {{"missing.txt", "--version"}, 255, "\r\nNo files found in path missing.txt\r\n"},
       {{"a.txt", "--version", "missing.txt"}, 0, version},
       {{"-E0", "--version"}, 0, version},  // before the ranges are checked
       {{"--version", "--help"}, 0, version},
-      {{"a.txt", "--help"}, 0, usage},
+      {{"a.txt", "--help"}, 0, help},
       {{"|", "--help"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -375,9 +378,9 @@ TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
     unlink(tree.at("out.ps").c_str());
   }
   // On the default output, with no port to open, help still ends well.
-  program_result help = run({"a.txt", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usage);
+  program_result helped = run({"a.txt", "--help"});
+  EXPECT_EQ(helped.status, 0);
+  EXPECT_EQ(helped.out, help);
 }
 
 TEST_F(Main, JobsAreAppendedToAnExistingOutput) {

@@ -1,6 +1,8 @@
 // The usage screen and the version line, as the built program writes them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/program.h"
 
 namespace {
@@ -31,9 +33,14 @@ TEST(PrintUsage, NoArgumentsShowsTheScreenAndReadsNoEnvironment) {
 }
 
 TEST(PrintUsage, HelpAndVersionOnTheCommandLine) {
+  // --help adds what this host adds to the screen, which stays as it is.
   program_result help = run_program({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usage_screen);
+  EXPECT_EQ(help.out,
+            std::string(usage_screen) +
+                "On Linux also:\r\n"
+                "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the locale's)\r\n"
+                "       -W      Wrap long lines at the frame\r\n");
 
   program_result version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);

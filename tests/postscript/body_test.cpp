@@ -54,7 +54,7 @@ std::string body(const std::string& source, const body_setup& setup = {}) {
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, frame_for(options), make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options), char_fonts{});
   out.flush();
   return written;
 }
@@ -422,7 +422,7 @@ TEST(SendPsBody, ReadFailureClosesTheJob) {
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, frame_for(options), make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options), char_fonts{});
   out.flush();
   EXPECT_TRUE(written.starts_with(opening + "ab) show\r\n78 746.50 moveto\r\n("));
   EXPECT_TRUE(written.ends_with(closing));

@@ -103,7 +103,7 @@ class SendPsHeader : public ::testing::Test {
     entry_.size = 987;
     entry_.date = may_10_1994;
     entry_.time = at_18_59_50;
-    counts_ = {150, 40, 1};
+    counts_ = {150, 40, 1, {}};
     login_ = " ";
     set_artwork(tree_.at("no-such-titlebox.ps"));
   }
@@ -118,7 +118,7 @@ class SendPsHeader : public ::testing::Test {
     text_output out;
     out.capture(&written);
     const title_block_texts texts{path, title, docnum, msg, login_};
-    send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_, out);
+    send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_, char_fonts{}, out);
     out.flush();
     return written;
   }

@@ -14,7 +14,8 @@ struct program_result {
 };
 
 struct program_setup {
-  // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given here.
+  // Variables to set; ZVLCMD, ZVLTITLE, LOGNAME and the locale variables
+  // (LC_ALL, LC_CTYPE, LANG) are unset unless given here.
   std::vector<std::pair<std::string, std::string>> env = {};
   std::string cwd = {};  // working directory; the test's own when empty
 };
