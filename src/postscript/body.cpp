@@ -35,6 +35,7 @@
 #include "postscript/char_fonts.h"
 #include "postscript/ps_text.h"
 #include "text/characters.h"
+#include "text/glyph_table.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ struct line_end_text {
   size_t size;
 };
 static_assert(line_end_text::longest <= sizeof line_end_text{}.bytes);
+
+// The text that shows a glyph by name (" /name glyphshow"), made once per
+// glyph and kept in a slot of fixed size so that it is copied in one move.
+struct glyph_text {
+  char bytes[40];
+  uint8_t size = 0;  // 0: not made yet
+};
 
 // Room claimed in the output for one chunk of the block loop: each of its bytes
 // writes at most a wrapped line's end, a fixed text or a glyph shown by name,
@@ -117,7 +125,7 @@ class body_writer {
     if (decoder_.pending()) {
       state st = load();
       char* to = out_.claim(chunk_room);
-      decoder_.finish([&](char32_t c, unsigned char) { to = put_char(to, print_form(c), st); });
+      decoder_.finish([&](char32_t c, unsigned char) { to = put_char(to, forms_(c), st); });
       out_.commit(to);
       store(st);
     }
@@ -183,7 +191,7 @@ class body_writer {
       // A character cut by the end of the last block.
       char* to = out_.claim(chunk_room);
       plain += decoder_.resume(block, [&](char32_t c, unsigned char) {
-        to = put_char(to, print_form(c), st);
+        to = put_char(to, forms_(c), st);
       });
       out_.commit(to);
     }
@@ -194,20 +202,27 @@ class body_writer {
       // Each special byte of the chunk in turn: the plain bytes before it,
       // then the byte itself (and, for a character beyond ASCII, the bytes
       // that continue it).
-      for (uint64_t specials = chunk_specials<specials_t>(chunk, width); specials != 0;
-           specials &= specials - 1) {
+      uint64_t specials = chunk_specials<specials_t>(chunk, width);
+      while (specials != 0) {
         const char* const special = chunk + std::countr_zero(specials);
-        if (decoding && special < plain) continue;  // part of a character already written
+        if (decoding && special < plain) {  // part of a character the last chunk began
+          specials &= specials - 1;
+          continue;
+        }
         to = copy_plain(to, plain, static_cast<size_t>(special - plain), end, st);
         if (decoding && static_cast<unsigned char>(*special) >= 0x80) {
           plain = special + 1;
           to = put_high(to, special, end, plain, st);
+          // The bytes that continue the character are not looked at again.
+          const size_t past = static_cast<size_t>(plain - chunk);
+          specials = past >= chunk_width ? 0 : specials & (~uint64_t{0} << past);
           continue;
         }
         to = handle_special(
             to, *special,
             special == begin ? previous_ : static_cast<unsigned char>(special[-1]), st);
         plain = special + 1;
+        specials &= specials - 1;
       }
       if (plain < chunk_end) {
         to = copy_plain(to, plain, static_cast<size_t>(chunk_end - plain), end, st);
@@ -315,6 +330,19 @@ class body_writer {
   char* put_high(char* to, const char* p, const char* end, const char*& next, state& st) {
     const auto byte = static_cast<unsigned char>(*p);
     if (decoder_.set() != char_set::utf8) return put_char(to, high_forms_[byte - 0x80], st);
+    // Two-byte characters, most of those beyond ASCII in European text, are
+    // read at once; the Latin-1 letters among them need no lookup.
+    if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2) {
+      const auto second = static_cast<unsigned char>(p[1]);
+      if ((second & 0xC0) == 0x80) {
+        const char32_t code = ((byte & 0x1Fu) << 6) | (second & 0x3Fu);
+        next = p + 2;
+        if (code >= 0xA0 && code <= 0xFF) {
+          return put_char(to, printed_char{char_form::latin, static_cast<uint8_t>(code), 0}, st);
+        }
+        return put_char(to, forms_(code), st);
+      }
+    }
     const utf8_char c = decode_utf8(reinterpret_cast<const unsigned char*>(p),
                                     static_cast<size_t>(end - p), true);
     if (c.length == 0) {
@@ -323,7 +351,7 @@ class body_writer {
       return to;
     }
     next = p + c.length;
-    return put_char(to, print_form(c.code_point), st);
+    return put_char(to, forms_(c.code_point), st);
   }
 
   // One character beyond ASCII, in its printed form. A form the job's prolog
@@ -338,13 +366,12 @@ class body_writer {
         return count(to, 1, st);
       case char_form::named: {
         to = column(to, st);
-        const std::string_view name = glyph_name(c.glyph);
         const size_t closer = st.drawn ? drawn_close.size : show_close.size;
         to = close_string(to, st);
-        to = put(to, " /");
-        to = put(to, name);
-        to = put(to, " glyphshow");
-        return open_string(to, st, static_cast<unsigned>(closer + 12 + name.size()));
+        const glyph_text& text = glyph_text_for(c.glyph);
+        std::memcpy(to, text.bytes, sizeof text.bytes);
+        to += text.size;
+        return open_string(to, st, static_cast<unsigned>(closer + text.size));
       }
       case char_form::drawn:
         if (!drawn_font_) return put_question_mark(to, st);
@@ -478,6 +505,17 @@ class body_writer {
     out_.put('(');
   }
 
+  // The text that shows a glyph by name, made on first use.
+  const glyph_text& glyph_text_for(uint16_t glyph) {
+    glyph_text& text = glyph_texts_[glyph];
+    if (text.size == 0) {
+      const std::string made = " /" + std::string(glyph_name(glyph)) + " glyphshow";
+      text.size = static_cast<uint8_t>(made.size());
+      std::memcpy(text.bytes, made.data(), made.size());
+    }
+    return text;
+  }
+
   // The line-end text of the `line`-th line of the page, the texts down to it
   // made on first use.
   const line_end_text& line_end_text_for(uint64_t line) {
@@ -510,9 +548,11 @@ class body_writer {
   page_lines pages_;
   page_breaker layout_;               // steps down the first page as line texts are made
   std::vector<line_end_text> line_end_texts_;  // by line of the page, made so far
+  std::vector<glyph_text> glyph_texts_ = std::vector<glyph_text>(latin_glyph_count);
   const bool latin_font_;             // the prolog defines the Latin body font
   const bool drawn_font_;             // the prolog defines the drawn font
   char_decoder decoder_;
+  print_form_cache forms_;
   std::array<printed_char, 128> high_forms_{};  // Latin-1 and code page 437: by byte from 0x80
   unsigned char_count_ = 1;
   int previous_ = -1;    // the byte before the current block; none at the start

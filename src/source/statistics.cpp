@@ -159,7 +159,7 @@ class counter {
 
   // A character beyond ASCII where lines wrap: one column, and its form.
   void add_char(char32_t c) {
-    wrapped_usage_.add(print_form(c));
+    wrapped_usage_.add(forms_(c));
     take_column();
   }
 
@@ -200,6 +200,7 @@ class counter {
   page_lines pages_;
   column_counter columns_;     // where lines wrap
   char_decoder decoder_;       // characters of several bytes, where lines wrap
+  print_form_cache forms_;     // the forms of characters, where lines wrap
   char_usage wrapped_usage_;   // what the characters need, where lines wrap
   usage_scanner scanner_;      // what the characters need, elsewhere
   uint32_t words_ = 0;

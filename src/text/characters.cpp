@@ -1,8 +1,10 @@
 // Characters: decoding in each set and the printed form of each character.
 #include "text/characters.h"
 
+#include <bit>
 #include <cstring>
 
+#include "platform/byte_scan.h"
 #include "text/code_pages.h"
 #include "text/glyph_table.h"
 
@@ -18,6 +20,9 @@ uint8_t windows1252_code(char32_t code_point) {
 
 // True for the bytes that continue a UTF-8 sequence (10xxxxxx).
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The bytes 0x80 to 0xFF, which begin or continue characters beyond ASCII.
+using high_bytes = byte_class<false, true>;
 
 }  // namespace
 
@@ -95,41 +100,55 @@ utf8_char decode_utf8(const unsigned char* p, size_t available, bool more_may_fo
 void usage_scanner::add_block(std::string_view block) {
   const char_set set = decoder_.set();
   if (set == char_set::raw) return;
-  auto add = [this](char32_t code_point, unsigned char) { usage_.add(print_form(code_point)); };
-  size_t i = decoder_.pending() ? decoder_.resume(block, add) : 0;
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(block.data());
-  const size_t size = block.size();
-  while (i < size) {
-    // ASCII is skipped eight bytes at a time.
-    while (i + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080u) != 0) break;
-      i += 8;
+  auto add = [this](char32_t code_point, unsigned char) { usage_.add(forms_(code_point)); };
+  const char* const begin = block.data();
+  const char* const end = begin + block.size();
+  // The first byte not yet read: past a character the last block cut.
+  const char* next = begin + (decoder_.pending() ? decoder_.resume(block, add) : 0);
+  // The bytes beyond ASCII are found 64 at a time; each begins a character
+  // unless an earlier one has taken it.
+  for (const char* chunk = begin; chunk < end; chunk += scan_width64) {
+    const size_t width = std::min<size_t>(scan_width64, static_cast<size_t>(end - chunk));
+    uint64_t high = 0;
+    if (width == scan_width64) {
+      high = high_bytes::mask64(chunk);
+    } else {
+      for (size_t i = 0; i < width; ++i) high |= uint64_t{high_bytes::contains(chunk[i])} << i;
     }
-    if (i >= size) break;
-    const unsigned char byte = bytes[i];
-    if (byte < 0x80) {
-      ++i;
-      continue;
+    for (; high != 0; high &= high - 1) {
+      const char* const at = chunk + std::countr_zero(high);
+      if (at < next) continue;
+      const auto* const byte = reinterpret_cast<const unsigned char*>(at);
+      if (set != char_set::utf8) {
+        usage_.add(forms_(decoder_.single_byte_char(*byte)));
+        next = at + 1;
+        continue;
+      }
+      // Two-byte characters, the commonest, are read at once; a Latin-1
+      // letter needs no lookup.
+      if (byte[0] >= 0xC2 && byte[0] <= 0xDF && end - at >= 2 && (byte[1] & 0xC0) == 0x80) {
+        const char32_t code = ((byte[0] & 0x1Fu) << 6) | (byte[1] & 0x3Fu);
+        if (code >= 0xA0 && code <= 0xFF) {
+          usage_.latin = true;
+        } else {
+          usage_.add(forms_(code));
+        }
+        next = at + 2;
+        continue;
+      }
+      const utf8_char c = decode_utf8(byte, static_cast<size_t>(end - at), true);
+      if (c.length == 0) {
+        decoder_.keep(at, end);
+        return;
+      }
+      usage_.add(forms_(c.code_point));
+      next = at + c.length;
     }
-    if (set != char_set::utf8) {
-      usage_.add(print_form(decoder_.single_byte_char(byte)));
-      ++i;
-      continue;
-    }
-    const utf8_char c = decode_utf8(bytes + i, size - i, true);
-    if (c.length == 0) {
-      decoder_.keep(block.data() + i, block.data() + size);
-      break;
-    }
-    usage_.add(print_form(c.code_point));
-    i += c.length;
   }
 }
 
 char_usage usage_scanner::finish() {
-  decoder_.finish([this](char32_t code_point, unsigned char) { usage_.add(print_form(code_point)); });
+  decoder_.finish([this](char32_t code_point, unsigned char) { usage_.add(forms_(code_point)); });
   return usage_;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,29 @@ constexpr uint8_t first_drawn_code = 0x60;
 
 // How a character beyond ASCII (code point 0x80 or more) is printed.
 printed_char print_form(char32_t code_point);
+
+// print_form, remembered for the characters met most recently, for the
+// passes that meet a character beyond ASCII every few bytes: a text uses few
+// characters, and most are found here again.
+class print_form_cache {
+ public:
+  printed_char operator()(char32_t code_point) {
+    entry& e = entries_[(code_point ^ (code_point >> 8)) & (entries - 1)];
+    if (e.code_point != code_point) {
+      e.code_point = code_point;
+      e.form = print_form(code_point);
+    }
+    return e.form;
+  }
+
+ private:
+  static constexpr size_t entries = 256;
+  struct entry {
+    char32_t code_point = 0;  // none: 0 is never asked for
+    printed_char form{};
+  };
+  std::array<entry, entries> entries_{};
+};
 
 // The character that a byte 0x80 to 0xFF of the Latin re-encoding shows:
 // Windows-1252 at 0x80 to 0x9F, Latin-1 from 0xA0; 0 for the five bytes that
@@ -164,6 +188,7 @@ class usage_scanner {
 
  private:
   char_decoder decoder_;
+  print_form_cache forms_;
   char_usage usage_;
 };
 
