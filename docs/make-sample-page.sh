@@ -1,9 +1,10 @@
 #!/bin/sh
-# Regenerates docs/sample-page.png: the first page of examples/sample.txt as
-# ZORVEL prints it, rendered by Ghostscript. Builds nothing: give it the built
-# program (default build/zorvel). The settings that reach the title block are
-# fixed (file date, login name, time zone and the directory the file is
-# printed from), so the picture changes only when the printed page does.
+# Regenerates docs/sample-page.png and docs/a4-page.png: the first page of
+# examples/sample.txt as ZORVEL prints it on Letter and on A4 paper, rendered
+# by Ghostscript. Builds nothing: give it the built program (default
+# build/zorvel). The settings that reach the title block are fixed (file date,
+# login name, time zone, paper size and the directory the file is printed
+# from), so the pictures change only when the printed page does.
 #
 #   sh docs/make-sample-page.sh [path/to/zorvel]
 set -eu
@@ -22,10 +23,17 @@ mkdir "$work/examples"
 cp "$repo/examples/sample.txt" "$work/examples/sample.txt"
 TZ=UTC0 touch -d '2026-01-15 09:30:00' "$work/examples/sample.txt"
 
-(cd "$work" && env -u ZVLCMD -u ZVLTITLE TZ=UTC0 LOGNAME=ann \
-    "$program" -D- examples/sample.txt) >"$work/sample.ps"
-
-gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r96 -sPAPERSIZE=letter \
-   -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
-   -sOutputFile="$repo/docs/sample-page.png" "$work/sample.ps"
-echo "wrote $repo/docs/sample-page.png"
+# One page per paper size: the program and Ghostscript both take the paper
+# from PAPERSIZE.
+for paper in letter a4; do
+  case $paper in
+    letter) picture=sample-page.png ;;
+    a4) picture=a4-page.png ;;
+  esac
+  (cd "$work" && env -u ZVLCMD -u ZVLTITLE -u PAPERCONF PAPERSIZE=$paper TZ=UTC0 LOGNAME=ann \
+      "$program" -D- examples/sample.txt) >"$work/sample.ps"
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r96 \
+     -sPAPERSIZE=$paper -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
+     -sOutputFile="$repo/docs/$picture" "$work/sample.ps"
+  echo "wrote $repo/docs/$picture"
+done

@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   print_options opt;
   opt.portrait = provider.ConsumeBool();
+  opt.paper = provider.ConsumeBool() ? paper_size::a4 : paper_size::letter;
   opt.kill_formfeeds = provider.ConsumeBool();
   opt.quick_mode = provider.ConsumeIntegral<uint8_t>() < 32;
   const uint16_t highest_size = frame_for(opt).top - 1;

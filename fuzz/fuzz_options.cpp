@@ -71,7 +71,8 @@ bool same_options(const print_options& a, const print_options& b) {
   return a.portrait == b.portrait && a.wrap_lines == b.wrap_lines &&
          a.kill_formfeeds == b.kill_formfeeds && a.quick_mode == b.quick_mode &&
          a.fontsize == b.fontsize && a.fontname == b.fontname && a.tab_width == b.tab_width &&
-         a.outfn == b.outfn && a.title_text == b.title_text && a.title == b.title &&
+         a.outfn == b.outfn && a.spooler_destination == b.spooler_destination &&
+         a.title_text == b.title_text && a.title == b.title &&
          a.docnum_text == b.docnum_text && a.message == b.message && a.verbose == b.verbose;
 }
 
@@ -90,7 +91,7 @@ run_status check_switch(std::string_view token, print_options& options) {
   const char letter = token.size() >= 2 ? token[1] : '\0';
   const std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
   const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  if (std::string_view("DEFKLMNQSTVW").find(upper) == std::string_view::npos || letter == '\0') {
+  if (std::string_view("DEFKLMNPQSTVW").find(upper) == std::string_view::npos || letter == '\0') {
     FUZZ_CHECK(!status.ok(), "an unknown switch did not end the run");
     std::string expected = "Switch -";
     expected += letter;
@@ -108,6 +109,7 @@ run_status check_switch(std::string_view token, print_options& options) {
   uint16_t number = 0;
   switch (upper) {
     case 'D':
+      expected.spooler_destination = false;
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         expected.outfn = std::string("LPT") + value[0];
       } else if (!value.empty() && value[0] == '-') {
@@ -124,6 +126,10 @@ run_status check_switch(std::string_view token, print_options& options) {
     case 'L': expected.portrait = false; break;
     case 'M': expected.message = value.substr(0, 253); break;
     case 'N': expected.docnum_text = value.substr(0, 39); break;
+    case 'P':
+      expected.spooler_destination = true;
+      expected.outfn = value;
+      break;
     case 'Q': expected.quick_mode = true; break;
     case 'S':
       if (reference_number(value, number)) expected.fontsize = number;

@@ -302,7 +302,8 @@ std::string check_job_structure(std::string_view job) {
   if (job.find('\x04') != job.size() - 1) return "a 0x04 byte before the end of the job";
   const std::string_view text = job.substr(0, job.size() - 1);
   static constexpr std::string_view own[] = {
-      "%%Title: (", "%%Creator: ZORVEL ", "%%Pages: ", "%%EndComments", "%%BeginProlog",
+      "%%Title: (", "%%Creator: ZORVEL ", "%%Pages: ", "%%BoundingBox: 0 0 595 842",
+      "%%DocumentMedia: A4 595 842 0 () ()", "%%EndComments", "%%BeginProlog",
       "%%BeginDocument: titlebox", "%%EndDocument", "%%EndProlog", "%%Page: ", "%%Trailer",
       "%%EOF"};
   if (!text.starts_with("%!PS-Adobe-3.0\r\n%%Title: (")) return "the header does not begin the job";

@@ -9,28 +9,26 @@ cd "$(dirname "$0")/.."
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 jobs="$(nproc)"
 
-missing=()
-command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
-# CUPS's page filter and psutils, which the job-structure tests run the jobs through.
-[[ -x /usr/lib/cups/filter/pstops ]] || missing+=(cups-core-drivers)
-command -v psselect >/dev/null 2>&1 || missing+=(psutils)
-command -v clang++-14 >/dev/null 2>&1 || missing+=(clang-14)
-dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+# What building and testing need, from Debian's packages: the compiler and
+# CMake, the CUPS client library, libpaper (the host's paper size),
+# GoogleTest, Ghostscript, a CUPS daemon with its tools and filters (the
+# printing tests start a private one; the job-structure tests run CUPS's own
+# page filter, pstops, from cups-core-drivers, and psutils), clang 14 with its
+# sanitizer and fuzzer runtime. Installed when missing (as root).
+bash tools/install-missing.sh cmake g++ libcups2-dev libgtest-dev libgmock-dev \
+  ghostscript cups-daemon cups-client cups-filters cups-core-drivers psutils libpaper-dev \
+  clang-14 libclang-rt-14-dev
 
 # How many tests a CTest run passed, from its summary line.
 passed_in() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1; }
 
-cmake -S . -B build
+cmake -S . -B build -DZORVEL_BUILD_TESTS=ON -DZORVEL_BUILD_BENCHMARKS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
 passed=$(passed_in build/ctest.log)
 
 # The whole suite again, with every memory error and undefined behaviour fatal.
-cmake -S . -B build-asan -DZORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-asan -DZORVEL_BUILD_TESTS=ON -DZORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee build-asan/ctest.log

@@ -20,6 +20,9 @@
 #include "job/usage.h"
 #include "layout/geometry.h"
 #include "platform/host_path.h"
+#include "platform/input_copy.h"
+#include "platform/paper.h"
+#include "platform/spooler_output.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
 #include "postscript/prolog.h"
@@ -28,6 +31,7 @@
 #include "settings/status.h"
 #include "source/directives.h"
 #include "source/file_list.h"
+#include "source/job_name.h"
 #include "source/statistics.h"
 
 namespace {
@@ -46,6 +50,7 @@ struct run_environment {
   std::string titlebox_path;          // ZVLTITLE, else the default artwork path
   std::string login;                  // LOGNAME, or " " when it is not set
   char_set locale_set = char_set::raw;  // the character set without -C
+  paper_size paper;                   // the host's paper size (libpaper)
 };
 
 std::optional<std::string_view> environment_value(const char* name) {
@@ -63,6 +68,7 @@ run_environment read_environment() {
   env.login = login ? login : " ";
   env.locale_set = locale_char_set(environment_value("LC_ALL"), environment_value("LC_CTYPE"),
                                    environment_value("LANG"));
+  env.paper = paper_size_named(system_paper_name());
   return env;
 }
 
@@ -72,25 +78,72 @@ void progress(std::string_view text) {
   err.flush();
 }
 
-// The device of a printer-port name: LPT1 to LPT9 (any case) are /dev/lp0 to
-// /dev/lp8; LPT0 is a port name with no device. No value for other names.
-std::optional<std::string> printer_port_device(std::string_view name) {
+// The number of a printer-port name: LPT0 to LPT9 (any case). No value for
+// other names.
+std::optional<unsigned> printer_port_number(std::string_view name) {
   if (name.size() != 4 || !ascii_iequal(name.substr(0, 3), "LPT") || name[3] < '0' ||
       name[3] > '9') {
     return std::nullopt;
   }
-  if (name[3] == '0') return std::string();
-  return "/dev/lp" + std::to_string(name[3] - '1');
+  return static_cast<unsigned>(name[3] - '0');
 }
 
-// Opens the named output for appending: a printer port is never created, any
-// other name is a DOS path, created when absent. False when it cannot be opened.
-bool open_named_output(text_output& out, const std::string& name) {
-  if (std::optional<std::string> device = printer_port_device(name)) {
-    return out.open_append(*device, false);
+// True when the jobs go to a print spooler destination: -P, or a printer port.
+bool output_is_spooler(const print_options& options) {
+  return options.spooler_destination || printer_port_number(options.outfn).has_value();
+}
+
+// Finds the spooler destination the output names: -Pname that destination, -P
+// the default; LPTn the destination named LPTn when one exists, else for LPT1
+// the default destination (LPT0 is no printer).
+bool open_spooler_destination(spooler_output& spooler, const print_options& options) {
+  if (options.spooler_destination) return spooler.open(options.outfn);
+  const unsigned port = printer_port_number(options.outfn).value_or(0);
+  if (port == 0) return false;
+  return spooler.open(options.outfn) || (port == 1 && spooler.open(""));
+}
+
+// Opens the named output: a spooler destination (the stream then sends each
+// job to it), or a DOS path opened for appending, created when absent. False
+// when it cannot be opened.
+bool open_named_output(text_output& out, spooler_output& spooler, const print_options& options) {
+  if (output_is_spooler(options)) {
+    if (!open_spooler_destination(spooler, options)) return false;
+    out.send_jobs_to(spooler);
+    return true;
   }
-  std::optional<std::string> host = host_path_of(name);
+  std::optional<std::string> host = host_path_of(options.outfn);
   return host && out.open_append(*host, true);
+}
+
+// The name of the output as messages show it: as the user gave it, "stdout"
+// for standard output.
+std::string shown_output_name(const print_options& options) {
+  if (options.spooler_destination && options.outfn.empty()) return "(default destination)";
+  return options.outfn.empty() ? std::string("stdout") : options.outfn;
+}
+
+// True when the jobs of this run go to standard output: the last -D or -P of
+// ZVLCMD and the command line decides, as the argument scan will meet them,
+// whatever ends the scan early. Settled before anything is written, so that
+// no message ever lands among the jobs.
+bool jobs_go_to_standard_output(const std::optional<std::string>& zvlcmd, int argc, char** argv) {
+  print_options probe;
+  const auto apply = [&](std::string_view token) {
+    const char letter = token.size() >= 2 ? ascii_lower(token[1]) : '\0';
+    if (letter == 'd' || letter == 'p') (void)process_cmdline_option(token, probe);
+  };
+  if (zvlcmd) {
+    for (const std::string& token : split_environ_switches(*zvlcmd)) apply(token);
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--" || argument == "--help" || argument == "--version") break;
+    const char first = argument.empty() ? '\0' : argument[0];
+    if (first == '|' || first == '<' || first == '>') break;
+    if (first == '-' || (first == '/' && !is_absolute_host_path(argument))) apply(argument);
+  }
+  return probe.outfn.empty() && !probe.spooler_destination;
 }
 
 // A regular file, told apart from every other by its device and inode.
@@ -106,7 +159,6 @@ std::optional<file_identity> output_file_identity(const std::string& name) {
   if (name.empty()) {
     if (fstat(STDOUT_FILENO, &st) != 0) return std::nullopt;
   } else {
-    if (printer_port_device(name)) return std::nullopt;
     std::optional<std::string> host = host_path_of(name);
     if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
   }
@@ -139,24 +191,29 @@ class run {
     }
     const run_environment env = read_environment();
     options_.charset = env.locale_set;
+    options_.paper = env.paper;
+    // When the jobs go to standard output, nothing else may, from the start.
+    messages_to_standard_error_ = jobs_go_to_standard_output(env.zvlcmd, argc, argv);
     if (env.zvlcmd) check(process_environ_options(*env.zvlcmd, options_));
     scan_arguments(argc, argv);
     check(check_ranges(options_));
+    read_standard_input();
     const std::string blank = make_blank(options_);
     const page_frame& frame = frame_for(options_);
 
     text_output named_output;
+    spooler_output spooler;
     text_output* out = &standard_output();
     bool opened = true;
-    if (options_.outfn.empty()) {
-      // The jobs go to standard output: nothing else may.
+    if (options_.outfn.empty() && !options_.spooler_destination) {
       messages_to_standard_error_ = true;
     } else {
       out = &named_output;
-      opened = open_named_output(named_output, options_.outfn);
+      opened = open_named_output(named_output, spooler, options_);
     }
     const std::optional<file_identity> output =
-        opened ? output_file_identity(options_.outfn) : std::nullopt;
+        opened && !output_is_spooler(options_) ? output_file_identity(options_.outfn)
+                                               : std::nullopt;
     // Looked up once the output exists, which may itself be the artwork.
     const title_artwork artwork = resolve_title_artwork(env.titlebox_path);
 
@@ -169,7 +226,8 @@ class run {
     texts.login = env.login;
     for (const file_entry& entry : files_) {
       if (!opened) {
-        end_run(status_output_failure, "Can't open output device " + options_.outfn + "\n");
+        end_run(status_output_failure,
+                "Can't open output device " + shown_output_name(options_) + "\n");
       }
       print_file(entry, frame, blank, artwork, output, texts, *out);
     }
@@ -200,8 +258,7 @@ class run {
 
   [[noreturn]] void end_on_write_failure() {
     end_run(status_output_failure,
-            "Can't write output device " +
-                (options_.outfn.empty() ? std::string("stdout") : options_.outfn) + "\n");
+            "Can't write output device " + shown_output_name(options_) + "\n");
   }
 
   // The argument scan: switches are applied where they stand, file arguments
@@ -225,10 +282,16 @@ class run {
           print_version();
           throw run_ended{status_ok};
         }
-        if (first == '-' || first == '/') {
+        // A lone "-" is standard input; an absolute host path is a file.
+        if ((first == '-' && argument != "-") ||
+            (first == '/' && !is_absolute_host_path(argument))) {
           check(process_cmdline_option(argument, options_));
           continue;
         }
+      }
+      if (argument == "-") {
+        add_standard_input();
+        continue;
       }
       const size_t before = files_.size();
       check(add_files_to_list(argument, files_));
@@ -243,6 +306,39 @@ class run {
     }
   }
 
+  // Standard input as a file argument: listed now, read after the scan.
+  void add_standard_input() {
+    for (const file_entry& entry : files_) {
+      if (entry.standard_input) {
+        end_run(status_failure, "\nStandard input (-) can be printed only once\n");
+      }
+    }
+    add_standard_input_to_list(files_);
+    if (options_.verbose) progress("Found " + files_.back().filename + "\n");
+  }
+
+  // Reads standard input, when it is one of the files, to its end into a
+  // temporary file, before the output is opened.
+  void read_standard_input() {
+    for (file_entry& entry : files_) {
+      if (!entry.standard_input) continue;
+      switch (input_copy_.copy_from(STDIN_FILENO)) {
+        case input_copy::outcome::copied:
+          stamp_standard_input(entry, input_copy_.size(), input_copy_.read_at());
+          return;
+        case input_copy::outcome::terminal:
+          end_run(status_failure, "\nStandard input is a terminal: pipe or redirect the text\n");
+        case input_copy::outcome::empty:
+          end_run(status_failure, "\nStandard input is empty: nothing to print\n");
+        case input_copy::outcome::read_failed:
+          end_run(status_failure, "\nCould not read source file stdin\n");
+        case input_copy::outcome::store_failed:
+          end_run(status_failure, "\nCould not store standard input in " +
+                                      input_copy::temporary_directory() + "\n");
+      }
+    }
+  }
+
   // Prints one source file as one job.
   void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
                   const title_artwork& artwork, const std::optional<file_identity>& output,
@@ -252,7 +348,9 @@ class run {
     if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
 
     text_input in;
-    if (!in.open(host_path_of_entry(entry))) {
+    const bool source_open = entry.standard_input ? in.open_copy_of(input_copy_.fd())
+                                                  : in.open(host_path_of_entry(entry));
+    if (!source_open) {
       end_run(status_failure, "\nCould not open source file " + texts.path + "\n");
     }
     struct stat st;
@@ -277,16 +375,19 @@ class run {
     }
     if (options_.verbose) progress("...Printing\n");
     const char_fonts fonts = job_char_fonts(options_, counts.characters, texts);
+    // A spooler lists the job by its title.
+    if (!out.begin_job(job_name_of(texts.title_text, options_.charset))) end_on_write_failure();
     send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
     send_ps_body(in, out, options_, frame, blank, fonts);
 
     // Every job reaches the output before the next begins.
-    if (!out.flush()) end_on_write_failure();
+    if (!out.end_job()) end_on_write_failure();
     if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
   }
 
   print_options options_;
   std::vector<file_entry> files_;
+  input_copy input_copy_;  // standard input, once read
   bool messages_to_standard_error_ = false;
 };
 

@@ -29,7 +29,14 @@ constexpr const char* usage_text =
 constexpr const char* host_additions_text =
     "On Linux also:\n"
     "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the locale's)\n"
-    "       -W      Wrap long lines at the frame\n";
+    "       -D-     Write the jobs to standard output\n"
+    "       -Pname  Print on CUPS destination name (-P: the default destination)\n"
+    "       -W      Wrap long lines at the frame\n"
+    "       -       Print standard input\n"
+    "       --      Take every later argument as a file name\n"
+    "       --help  Show this screen\n"
+    "       --version  Show the version\n"
+    "A file may be named by its absolute path: /home/ann/notes.txt\n";
 
 }  // namespace
 

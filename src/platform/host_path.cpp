@@ -75,3 +75,13 @@ std::optional<std::string> host_path_of(std::string_view dos_path) {
   }
   return host;
 }
+
+bool is_absolute_host_path(std::string_view argument) {
+  if (argument.empty() || argument[0] != '/') return false;
+  const size_t last = argument.rfind('/');
+  if (last == 0) return false;
+  // "//name" keeps the root as its directory.
+  const std::string directory(argument.substr(0, last == 1 ? 1 : last));
+  struct stat st;
+  return stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -37,3 +37,10 @@ std::string find_entry_name(const std::string& dir, std::string_view name);
 // component is looked up without regard to letter case; a component that does
 // not exist is kept as typed. No value for a path on any other drive.
 std::optional<std::string> host_path_of(std::string_view dos_path);
+
+// True when a command-line argument is an absolute host path rather than a
+// switch: it begins with "/", holds another "/", and the text before its last
+// "/" names an existing directory of the host, looked up exactly as written
+// ("/var/log/syslog", "/tmp/*.txt"; not "/L" nor "/Tq3/q4" when there is no
+// directory "/Tq3").
+bool is_absolute_host_path(std::string_view argument);

@@ -47,6 +47,20 @@ bool text_input::open_at(int dir_fd, const std::string& name) {
   return true;
 }
 
+bool text_input::open_copy_of(int fd) {
+  close();
+  int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  if (::lseek(copy, 0, SEEK_SET) != 0) {
+    ::close(copy);
+    return false;
+  }
+  fd_ = copy;
+  start_over();
+  failed_ = false;
+  return true;
+}
+
 void text_input::open_memory(std::string_view bytes, size_t fail_after) {
   close();
   from_memory_ = true;
@@ -259,7 +273,48 @@ bool text_output::open_append(const std::string& host_path, bool create) {
 void text_output::capture(std::string* sink) {
   drain();
   sink_ = sink;
+  jobs_ = nullptr;
   failed_ = false;
+}
+
+void text_output::send_jobs_to(job_sink& jobs) {
+  drain();
+  jobs_ = &jobs;
+  sink_ = nullptr;
+  fd_ = -1;
+  owns_fd_ = false;
+  in_job_ = false;
+  failed_ = false;
+}
+
+bool text_output::begin_job(const std::string& name) {
+  if (!jobs_ || failed_) return !failed_;
+  used_ = 0;  // nothing written outside a job reaches a spooler
+  if (!jobs_->begin_job(name)) {
+    failed_ = true;
+    return false;
+  }
+  in_job_ = true;
+  return true;
+}
+
+bool text_output::end_job() {
+  drain();
+  if (!jobs_) return !failed_;
+  if (!in_job_) return false;
+  in_job_ = false;
+  if (failed_) {
+    jobs_->cancel_job();
+    return false;
+  }
+  if (!jobs_->end_job()) failed_ = true;
+  return !failed_;
+}
+
+void text_output::cancel_job() {
+  used_ = 0;
+  if (jobs_ && in_job_) jobs_->cancel_job();
+  in_job_ = false;
 }
 
 void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
@@ -271,6 +326,15 @@ void text_output::drain() {
   used_ = 0;
   if (sink_) {
     sink_->append(data, left);
+    return;
+  }
+  if (jobs_) {
+    if (failed_) return;
+    if (!in_job_ || !jobs_->send(std::string_view(data, left))) {
+      failed_ = true;
+      if (in_job_) jobs_->cancel_job();
+      in_job_ = false;
+    }
     return;
   }
   if (failed_ || fd_ < 0) {

@@ -28,6 +28,9 @@ class text_input {
   bool open(const std::string& host_path);
   // Opens a file named relative to an open directory (the directory search's).
   bool open_at(int dir_fd, const std::string& name);
+  // Reads the file open as `fd` from its start, through a descriptor of its
+  // own (the copy of standard input); false when that cannot be had.
+  bool open_copy_of(int fd);
   // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
   // The bytes must outlive the stream. With fail_after, reading fails once
   // that many raw bytes have been delivered, as a failing disk would.
@@ -111,8 +114,23 @@ struct output_text {
 // "%4.2f": at least four characters, two decimals, to the nearest hundredth.
 std::string format_fixed2(double value);
 
-// A destination written in text mode: a file, a device, a standard stream or,
-// for tests, a string in memory.
+// A destination that takes the output job by job, such as a print spooler:
+// each job is begun with its name, sent in pieces, then ended or cancelled.
+class job_sink {
+ public:
+  virtual ~job_sink() = default;
+  // Starts a job named `name` (UTF-8); false when the destination refuses it.
+  virtual bool begin_job(const std::string& name) = 0;
+  // Sends the next bytes of the job begun last; false when the transfer fails.
+  virtual bool send(std::string_view bytes) = 0;
+  // Ends the job; false when the destination did not take it whole.
+  virtual bool end_job() = 0;
+  // Withdraws the job begun last and not yet ended; nothing when there is none.
+  virtual void cancel_job() = 0;
+};
+
+// A destination written in text mode: a file, a device, a standard stream, a
+// job sink (the print spooler) or, for tests, a string in memory.
 class text_output {
  public:
   static constexpr size_t buffer_size = 128 * 1024;
@@ -128,7 +146,20 @@ class text_output {
   bool open_append(const std::string& host_path, bool create);
   // Sends everything written from now on to memory instead (tests).
   void capture(std::string* sink);
-  bool is_open() const { return fd_ >= 0 || sink_ != nullptr; }
+  // Sends everything written from now on to `jobs`, one job of it between
+  // each begin_job and end_job. The sink must outlive the stream.
+  void send_jobs_to(job_sink& jobs);
+  bool is_open() const { return fd_ >= 0 || sink_ != nullptr || jobs_ != nullptr; }
+
+  // The start of a job named `name` (what a spooler lists); false when the
+  // output refuses it. Other outputs take every job.
+  bool begin_job(const std::string& name);
+  // The end of the job: everything written reaches the output; false when it
+  // did not (then a spooler job is withdrawn, not left half sent).
+  bool end_job();
+  // Abandons the job being written: what is still buffered is dropped and a
+  // spooler job withdrawn.
+  void cancel_job();
 
   void put(char c) {
     if (c == '\n') {
@@ -176,6 +207,8 @@ class text_output {
   int fd_ = -1;
   bool owns_fd_ = false;
   std::string* sink_ = nullptr;
+  job_sink* jobs_ = nullptr;
+  bool in_job_ = false;  // a job of jobs_ was begun and not yet ended
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool failed_ = false;

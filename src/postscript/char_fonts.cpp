@@ -82,6 +82,23 @@ void write_char_definitions(text_output& out, const char_fonts& fonts) {
   }
 }
 
+std::vector<text_glyph> shown_glyphs(std::string_view text, char_set set, bool latin, bool drawn) {
+  std::vector<text_glyph> glyphs;
+  glyphs.reserve(text.size());
+  for_each_shown_char(text, set, latin, drawn, [&glyphs](const shown_char& c) {
+    uint16_t width = drawn_cell_width;
+    if (c.kind == shown_char::named) {
+      width = latin_glyphs[c.glyph].helvetica_width;
+    } else if (c.kind == shown_char::byte && c.code < 0x80) {
+      width = helvetica_standard_widths[c.code];
+    } else if (c.kind == shown_char::byte) {
+      width = find_latin_glyph(latin_code_char(c.code))->helvetica_width;
+    }
+    glyphs.push_back({c.bytes, width});
+  });
+  return glyphs;
+}
+
 bool shows_as_one_string(std::string_view text, char_set set) {
   bool one = true;
   for_each_shown_char(text, set, true, true,

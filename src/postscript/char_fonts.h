@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "postscript/title_fit.h"
 #include "settings/settings.h"
 #include "text/characters.h"
 
@@ -56,6 +58,7 @@ struct shown_char {
   } kind;
   uint8_t code;
   uint16_t glyph;
+  uint8_t bytes;  // how many bytes of the text it takes
 };
 
 // Calls on_char(shown_char) for each character of a title-block text as the
@@ -66,26 +69,33 @@ template <class OnChar>
 void for_each_shown_char(std::string_view text, char_set set, bool latin, bool drawn,
                          OnChar&& on_char) {
   if (set == char_set::raw) {
-    for (char c : text) on_char(shown_char{shown_char::byte, static_cast<uint8_t>(c), 0});
+    for (char c : text) on_char(shown_char{shown_char::byte, static_cast<uint8_t>(c), 0, 1});
     return;
   }
-  for_each_char(text, set, [&](const unsigned char*, size_t, char32_t code_point) {
+  for_each_char(text, set, [&](const unsigned char*, size_t length, char32_t code_point) {
+    const auto bytes = static_cast<uint8_t>(length);
     if (code_point < 0x80) {
-      on_char(shown_char{shown_char::byte, static_cast<uint8_t>(code_point), 0});
+      on_char(shown_char{shown_char::byte, static_cast<uint8_t>(code_point), 0, bytes});
       return;
     }
     const printed_char p = print_form(code_point);
     if (p.form == char_form::named) {
-      on_char(shown_char{shown_char::named, 0, p.glyph});
+      on_char(shown_char{shown_char::named, 0, p.glyph, bytes});
     } else if (p.form == char_form::latin && latin) {
-      on_char(shown_char{shown_char::byte, p.code, 0});
+      on_char(shown_char{shown_char::byte, p.code, 0, bytes});
     } else if (p.form == char_form::drawn && drawn) {
-      on_char(shown_char{shown_char::drawn, p.code, 0});
+      on_char(shown_char{shown_char::drawn, p.code, 0, bytes});
     } else {
-      on_char(shown_char{shown_char::byte, '?', 0});
+      on_char(shown_char{shown_char::byte, '?', 0, bytes});
     }
   });
 }
+
+// The glyphs of a title-block text in `set` (not raw) as the job shows it,
+// with their Helvetica widths, for fitting it to its cell: an ASCII byte as
+// the font's own encoding draws it, a Latin or named character as its glyph,
+// a drawn character as its cell of 0.6 em.
+std::vector<text_glyph> shown_glyphs(std::string_view text, char_set set, bool latin, bool drawn);
 
 // True when a text shows as one string: every character a byte.
 bool shows_as_one_string(std::string_view text, char_set set);

@@ -8,20 +8,14 @@
 #include "platform/dos_dir.h"
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
+#include "postscript/char_fonts.h"
 #include "postscript/ps_text.h"
+#include "postscript/title_fit.h"
 
 namespace {
 
 // Longest piece of the title-artwork file copied at a time, plus its NUL.
 constexpr size_t artwork_piece_size = 150;
-
-// Where the variable items of the title block stand, per orientation.
-struct item_positions {
-  unsigned file_x, file_y, page_x, page_y, date_x, date_y, doc_x, doc_y, login_x, login_y,
-      size_x, size_y, message_x, message_y;
-};
-constexpr item_positions portrait_items{80, 33, 462, 48, 462, 33, 308, 78, 462, 63, 462, 78, 80, 20};
-constexpr item_positions landscape_items{193, 33, 643, 56, 533, 33, 283, 62, 283, 49, 643, 33, 50, 20};
 
 constexpr const char* fixed_procedures =
     "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\n"
@@ -31,6 +25,7 @@ constexpr const char* fixed_procedures =
     "/right {dup stringwidth pop neg 0 rmoveto} bind def\n"
     "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\n";
 
+// The title block's frame and dividing lines, up to the item font, per layout.
 constexpr const char* portrait_block_lines =
     "72 30 moveto 504 60 box stroke .4 setlinewidth\n"
     "gsave 72 50 translate zvltitle grestore 72  45 moveto 504 0 rlineto "
@@ -41,7 +36,20 @@ constexpr const char* landscape_block_lines =
     "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto "
     "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
     "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke ";
+constexpr const char* a4_portrait_block_lines =
+    "72 30 moveto 487 60 box stroke .4 setlinewidth\n"
+    "gsave 72 50 translate zvltitle grestore 72  45 moveto 487 0 rlineto "
+    "443 60 moveto 116 0 rlineto 302 75 moveto 257 0 rlineto\n"
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 443 30 moveto 0  60 rlineto stroke ";
+constexpr const char* a4_landscape_block_lines =
+    "36 30 moveto 770 45 box stroke .4 setlinewidth\n"
+    "gsave  36 35 translate zvltitle grestore 190 45 moveto 616 0 rlineto "
+    "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
+    "460 45 moveto 0  30 rlineto 570 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke ";
 
+// The start of every page, from the turn of landscape to the binder holes,
+// per layout. The holes lie 0.35 inch from the sheet's left edge, 1.25 inches
+// from its bottom and top edges and halfway between; A4 gives them in points.
 constexpr const char* portrait_page_frame =
     "0  0  moveto 576 767 box clip newpath 72 30 moveto 504 736 box stroke\n"
     "cpage 1 add /cpage exch def titleblock\n"
@@ -55,6 +63,34 @@ constexpr const char* landscape_page_frame =
     "1.25 .125 add in 8.15 in moveto 1.25 in 8.15 in .125 in 0 360 arc\n"
     "5.5  .125 add in 8.15 in moveto 5.5  in 8.15 in .125 in 0 360 arc\n"
     "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\n";
+constexpr const char* a4_portrait_page_frame =
+    "0  0  moveto 559 817 box clip newpath 72 30 moveto 487 786 box stroke\n"
+    "cpage 1 add /cpage exch def titleblock\n"
+    "34.2 90 moveto 25.2 90 9 0 360 arc\n"
+    "34.2 421 moveto 25.2 421 9 0 360 arc\n"
+    "34.2 752 moveto 25.2 752 9 0 360 arc stroke\n";
+constexpr const char* a4_landscape_page_frame =
+    "595 0 translate 90 rotate 0  0  moveto 807 583 box clip newpath "
+    "36 30 moveto 770 493 box stroke\n"
+    "cpage 1 add /cpage exch def titleblock\n"
+    "99 569.8 moveto 90 569.8 9 0 360 arc\n"
+    "430 569.8 moveto 421 569.8 9 0 360 arc\n"
+    "761 569.8 moveto 752 569.8 9 0 360 arc stroke\n";
+
+// The fixed drawing of one layout.
+struct layout_texts {
+  const char* block_lines;
+  const char* page_frame;
+};
+
+layout_texts layout_texts_for(const print_options& opt) {
+  if (opt.paper == paper_size::a4) {
+    return opt.portrait ? layout_texts{a4_portrait_block_lines, a4_portrait_page_frame}
+                        : layout_texts{a4_landscape_block_lines, a4_landscape_page_frame};
+  }
+  return opt.portrait ? layout_texts{portrait_block_lines, portrait_page_frame}
+                      : layout_texts{landscape_block_lines, landscape_page_frame};
+}
 
 // "%u %u moveto "
 void write_moveto(text_output& out, unsigned x, unsigned y) {
@@ -64,23 +100,94 @@ void write_moveto(text_output& out, unsigned x, unsigned y) {
   out.write_plain(" moveto ");
 }
 
-// How the title-block texts are shown: their character set, and what the
-// job defines for them.
+// Font sizes of the title block's items and of its title, in tenths of a point.
+constexpr unsigned item_size_tenths = 100;
+constexpr unsigned title_size_tenths = 180;
+
+// How the title-block texts are shown: their character set, what the job
+// defines for them, and the font that shows them.
 struct title_text_form {
   char_set set;
-  bool latin;  // Helvetica is re-encoded
+  bool latin;  // Helvetica is re-encoded, as ZvLatinHelvetica
   bool drawn;  // the job has the drawn font
+  std::string_view font() const { return latin ? latin_title_font : "Helvetica"; }
+  // The ellipsis: StandardEncoding's code, or the Latin encoding's.
+  std::string_view ellipsis() const { return latin ? "\\205" : ellipsis_code; }
 };
 
+// "/Helvetica findfont <size> scalefont setfont", in the title-block font.
+void write_helvetica(text_output& out, const title_text_form& form, unsigned size_tenths) {
+  out.put('/');
+  out.write_plain(form.font());
+  out.write_plain(" findfont ");
+  write_ps_tenths(out, size_tenths);
+  out.write_plain(" scalefont setfont");
+}
+
+// The glyphs of a title-block text as the job shows them, for measuring.
+std::vector<text_glyph> title_glyphs(std::string_view text, const title_text_form& form) {
+  if (form.set == char_set::raw) return standard_encoding_glyphs(text);
+  return shown_glyphs(text, form.set, form.latin, form.drawn);
+}
+
+// The shown part of a fitted text, with the ellipsis where a part is left
+// out. Where the string is open, to be closed by ") show".
+void write_fitted_text(text_output& out, std::string_view text, const text_fit& fit,
+                       kept_end keep, const title_text_form& form) {
+  if (fit.shortened && keep == kept_end::end) out.write_plain(form.ellipsis());
+  write_shown_text(out, text.substr(fit.first_byte, fit.end_byte - fit.first_byte), form.set,
+                   form.latin, form.drawn);
+  if (fit.shortened && keep == kept_end::start) out.write_plain(form.ellipsis());
+}
+
 // A text item: "x y moveto (<label><text>) show", nothing after; the text in
-// its character set.
-void write_item(text_output& out, unsigned x, unsigned y, std::string_view label,
-                std::string_view text, const title_text_form& form) {
-  write_moveto(out, x, y);
+// its character set. A text too wide for its cell is set smaller, between
+// gsave and grestore, and past the smallest size shortened at the end that
+// `keep` does not keep.
+void write_item(text_output& out, const item_place& place, std::string_view label,
+                std::string_view text, const title_text_form& form,
+                kept_end keep = kept_end::start) {
+  const unsigned room = (place.cell_right - place.x) * 10u - cell_padding_tenths;
+  const text_fit fit = fit_text(standard_encoding_width(label), title_glyphs(text, form), room,
+                                item_size_tenths, keep);
+  const bool smaller = fit.size_tenths != item_size_tenths;
+  write_moveto(out, place.x, place.y);
+  if (smaller) {
+    out.write_plain("gsave ");
+    write_helvetica(out, form, fit.size_tenths);
+    out.put(' ');
+  }
   out.put('(');
   out.write(label);
-  write_shown_text(out, text, form.set, form.latin, form.drawn);
+  write_fitted_text(out, text, fit, keep, form);
   out.write_plain(") show");
+  if (smaller) out.write_plain(" grestore");
+}
+
+// The large title, centred in its cell: "/Helvetica findfont 18 scalefont
+// setfont x y moveto (<title>) center show", set smaller when it is too wide.
+// A title shown in pieces (glyphs by name, drawn characters) is centred by
+// zvcenter, which measures the pieces on the printer.
+void write_title(text_output& out, const title_place& place, std::string_view title,
+                 const title_text_form& form) {
+  const unsigned room = (place.cell_right - place.cell_left) * 10u - 2 * cell_padding_tenths;
+  const text_fit fit =
+      fit_text(0, title_glyphs(title, form), room, title_size_tenths, kept_end::start);
+  const std::string_view shown = title.substr(fit.first_byte, fit.end_byte - fit.first_byte);
+  const bool pieces = !shows_as_one_string(shown, form.set);
+  write_helvetica(out, form, fit.size_tenths);
+  out.put(' ');
+  write_ps_tenths(out, (place.cell_left + place.cell_right) * 5u);
+  out.put(' ');
+  out.write_uint(place.y);
+  out.write_plain(pieces ? " moveto {(" : " moveto (");
+  write_fitted_text(out, title, fit, kept_end::start, form);
+  if (pieces) {
+    out.write_plain(") show} ");
+    out.write_plain(center_pieces);
+  } else {
+    out.write_plain(") center show");
+  }
 }
 
 void write_count(text_output& out, std::string_view head, uint64_t count, std::string_view tail) {
@@ -103,7 +210,23 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
   } else {
     out.write_uint(counts.page_count);
   }
-  out.write("\n%%EndComments\n%%BeginProlog\n");
+  out.put('\n');
+  // An A4 job says its sheet, for spoolers and viewers, and leaves the choice
+  // of tray to the printer: it asks for no page size.
+  if (opt.paper == paper_size::a4) {
+    out.write("%%BoundingBox: 0 0 ");
+    out.write_uint(a4_sheet.width);
+    out.put(' ');
+    out.write_uint(a4_sheet.height);
+    out.write("\n%%DocumentMedia: ");
+    out.write(a4_sheet.name);
+    out.put(' ');
+    out.write_uint(a4_sheet.width);
+    out.put(' ');
+    out.write_uint(a4_sheet.height);
+    out.write(" 0 () ()\n");
+  }
+  out.write("%%EndComments\n%%BeginProlog\n");
 }
 
 // Copies the title-artwork file, if it opens and is a regular file, in pieces
@@ -179,11 +302,10 @@ char_fonts job_char_fonts(const print_options& opt, const char_usage& body,
 void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
                     const text_counts& counts, const title_block_texts& texts,
                     const title_artwork& artwork, const char_fonts& fonts, text_output& out) {
-  const bool portrait = opt.portrait;
   const bool show_counts = !opt.quick_mode;
-  const item_positions& at = portrait ? portrait_items : landscape_items;
+  const title_block_layout& at = title_block_for(opt);
+  const layout_texts drawing = layout_texts_for(opt);
   const title_text_form form{opt.charset, fonts.latin_title, fonts.drawn.any()};
-  const std::string_view title_font = fonts.latin_title ? latin_title_font : "Helvetica";
 
   write_header_comments(opt, counts, texts.title_text, out);
   out.write(fixed_procedures);
@@ -203,20 +325,19 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   }
 
   out.write("/titleblock { 0 setgray 1 setlinewidth ");
-  out.write(portrait ? portrait_block_lines : landscape_block_lines);
-  out.put('/');
-  out.write(title_font);
-  out.write(" findfont 10 scalefont setfont\n");
+  out.write(drawing.block_lines);
+  write_helvetica(out, form, item_size_tenths);
+  out.put('\n');
 
-  write_item(out, at.file_x, at.file_y, "FILE: ", texts.path, form);
+  write_item(out, at.file, "FILE: ", texts.path, form, kept_end::end);
   out.put(' ');
-  write_moveto(out, at.page_x, at.page_y);
+  write_moveto(out, at.page.x, at.page.y);
   out.write("(Page ) show  cpage str cvs show");
   if (show_counts) write_count(out, "( of ", counts.page_count, ") show");
   out.put('\n');
 
   const dos_stamp s = unpack_dos_stamp({entry.time, entry.date});
-  write_moveto(out, at.date_x, at.date_y);
+  write_moveto(out, at.date.x, at.date.y);
   out.write("(Date: ");
   out.write_uint(s.month);
   out.put('/');
@@ -230,43 +351,33 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.put(':');
   out.write_uint2(s.sec);
   out.write(") show ");
-  if (show_counts && portrait) {
-    write_count(out, "224 48 moveto (Lines: ", counts.line_count, ") show ");
-    write_count(out, "224 63 moveto (Words: ", counts.word_count, ") show ");
-    write_count(out, "224 78 moveto (Chars: ", entry.size, ") show\n");
-  } else if (show_counts) {
-    write_count(out, "193 49 moveto (Lines: ", counts.line_count, ") show ");
-    write_count(out, "193 62 moveto (Words: ", counts.word_count, ") show\n");
+  if (show_counts) {
+    write_moveto(out, at.lines.x, at.lines.y);
+    write_count(out, "(Lines: ", counts.line_count, ") show ");
+    write_moveto(out, at.words.x, at.words.y);
+    if (opt.portrait) {
+      write_count(out, "(Words: ", counts.word_count, ") show ");
+      write_moveto(out, at.chars.x, at.chars.y);
+      write_count(out, "(Chars: ", entry.size, ") show\n");
+    } else {
+      write_count(out, "(Words: ", counts.word_count, ") show\n");
+    }
   }
 
-  write_item(out, at.doc_x, at.doc_y, "Doc #: ", texts.docnum_text, form);
+  write_item(out, at.docnum, "Doc #: ", texts.docnum_text, form);
   out.put(' ');
-  write_item(out, at.login_x, at.login_y, "Logname: ", texts.login, form);
+  write_item(out, at.login, "Logname: ", texts.login, form);
   out.put(' ');
-  write_moveto(out, at.size_x, at.size_y);
+  write_moveto(out, at.size.x, at.size.y);
   write_count(out, "(Size: ", entry.size, ") show\n");
-  write_item(out, at.message_x, at.message_y, "", texts.message, form);
+  write_item(out, at.message, "", texts.message, form);
   out.put('\n');
 
-  out.put('/');
-  out.write(title_font);
-  out.write(" findfont 18 scalefont setfont ");
-  out.write(portrait ? "381 51 moveto " : "550 53 moveto ");
-  if (fonts.centered_pieces) {
-    // Shown in pieces: centred by measuring them on the printer.
-    out.write("{(");
-    write_shown_text(out, texts.title_text, form.set, form.latin, form.drawn);
-    out.write(") show} ");
-    out.write(center_pieces);
-    out.write("\n} def\n");
-  } else {
-    out.put('(');
-    write_shown_text(out, texts.title_text, form.set, form.latin, form.drawn);
-    out.write(") center show\n} def\n");
-  }
+  write_title(out, at.title, texts.title_text, form);
+  out.write("\n} def\n");
 
   out.write("/Pagesetup { ");
-  out.write(portrait ? portrait_page_frame : landscape_page_frame);
+  out.write(drawing.page_frame);
   if (fonts.latin_body) {
     out.put('/');
     out.write(latin_body_font);

@@ -22,3 +22,11 @@ std::string escape_ps_string(std::string_view text) {
 void write_ps_string_text(text_output& out, std::string_view text) {
   out.write_plain(escape_ps_string(text));
 }
+
+void write_ps_tenths(text_output& out, unsigned tenths) {
+  out.write_uint(tenths / 10);
+  if (tenths % 10 != 0) {
+    out.put('.');
+    out.put(static_cast<char>('0' + tenths % 10));
+  }
+}

@@ -36,3 +36,6 @@ std::string escape_ps_string(std::string_view text);
 
 // Writes the text escaped, for use between "(" and ")".
 void write_ps_string_text(text_output& out, std::string_view text);
+
+// Writes a number of tenths as PostScript reads it: "10" for 100, "8.5" for 85.
+void write_ps_tenths(text_output& out, unsigned tenths);

@@ -94,6 +94,7 @@ run_status process_cmdline_option(std::string_view token, print_options& options
       break;
     case 'D':
     case 'd':
+      options.spooler_destination = false;
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
         options.outfn = std::string("LPT") + value[0];
       } else if (!value.empty() && value[0] == '-') {
@@ -125,6 +126,11 @@ run_status process_cmdline_option(std::string_view token, print_options& options
     case 'N':
     case 'n':
       assign_capped(options.docnum_text, value, docnum_text_capacity);
+      break;
+    case 'P':
+    case 'p':
+      options.spooler_destination = true;
+      options.outfn = std::string(value);
       break;
     case 'Q':
     case 'q':

@@ -28,9 +28,21 @@ constexpr const char* default_tb_path = "c:\\titlebox.ps";
 // encoding; the others print each character as itself.
 enum class char_set : uint8_t { raw, utf8, latin1, cp437 };
 
+// The sheets a job is laid out for. Letter is the layout of every size but A4.
+enum class paper_size : uint8_t { letter, a4 };
+
+// The layout for a paper size as libpaper names it ("a4"); any other name, an
+// empty one included, gets Letter.
+inline paper_size paper_size_named(std::string_view name) {
+  return name == "a4" ? paper_size::a4 : paper_size::letter;
+}
+
 struct print_options {
   // Portrait page; false for landscape (-L).
   bool portrait = true;
+  // Sheet the pages are laid out for: the host's paper size (libpaper), read
+  // once at the start of a run.
+  paper_size paper = paper_size::letter;
   // Long lines wrap at the frame (-W).
   bool wrap_lines = false;
   // How source bytes are read as characters (-C). The driver sets the
@@ -47,8 +59,12 @@ struct print_options {
   std::string fontname = "Courier";
   // Distance between tab stops, in columns (-E).
   uint16_t tab_width = 8;
-  // Output device or file; empty means standard output (-D).
+  // Output device or file; empty means standard output (-D). With
+  // spooler_destination set, the name of a print spooler destination (-P),
+  // empty for the user's default destination.
   std::string outfn = "LPT1";
+  // The jobs go to the spooler destination outfn names (-P); -D clears it.
+  bool spooler_destination = false;
   // Large title of the title block (-T); each file's name unless title is set.
   std::string title_text;
   // -T was given: title_text is kept for every file.

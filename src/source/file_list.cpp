@@ -68,11 +68,25 @@ run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& lis
   return {};
 }
 
+void add_standard_input_to_list(std::vector<file_entry>& list) {
+  file_entry& entry = list.emplace_back();
+  entry.filename = "stdin";
+  entry.standard_input = true;
+}
+
+void stamp_standard_input(file_entry& entry, uint64_t size, time_t read_at) {
+  const dos_date_time stamp = dos_time_date(read_at);
+  entry.time = stamp.time;
+  entry.date = stamp.date;
+  entry.size = size;
+}
+
 std::string host_path_of_entry(const file_entry& entry) {
   return join_host_path(entry.host_dir, entry.filename);
 }
 
 std::string shown_path_of_entry(const file_entry& entry) {
+  if (entry.standard_input) return entry.filename;
   std::string shown = entry.path + entry.filename;
   to_upper_ascii(shown);
   return shown;

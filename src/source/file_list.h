@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct file_entry {
   uint16_t date = 0;     // packed DOS date of the last modification
   uint64_t size = 0;     // size in bytes
   std::string host_dir;  // host directory in which the search found the file
+  bool standard_input = false;  // the entry is standard input ("-"), not a file
 };
 
 // Appends the files matching `wildpath` (changed in place: "/" becomes "\") to
@@ -25,8 +27,15 @@ struct file_entry {
 // nothing.
 [[nodiscard]] run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& list);
 
+// Appends the entry for standard input, named "stdin" with no directory; its
+// date, time and size are set once it has been read (stamp_standard_input).
+void add_standard_input_to_list(std::vector<file_entry>& list);
+// Gives the standard-input entry its size and the moment it was read.
+void stamp_standard_input(file_entry& entry, uint64_t size, time_t read_at);
+
 // The host path through which an entry's source is opened.
 std::string host_path_of_entry(const file_entry& entry);
 
-// The path the title block shows: the entry's directory and name, upper case.
+// The path the title block shows: the entry's directory and name, upper case;
+// "stdin" for standard input.
 std::string shown_path_of_entry(const file_entry& entry);

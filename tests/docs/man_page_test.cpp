@@ -51,12 +51,16 @@ std::set<char> man_page_switch_letters(const std::string& page) {
   return described;
 }
 
-// The switch letters of the usage screen's help lines ("       -K      ...").
+// The switch letters of the usage screen's help lines ("       -K      ..."),
+// not the long switches ("       --help  ...") nor "-" for standard input.
 std::set<char> usage_switch_letters(const std::string& screen) {
   std::istringstream lines(screen);
   std::set<char> listed;
   for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 8, "       -") == 0 && line.size() > 8) listed.insert(line[8]);
+    if (line.compare(0, 8, "       -") == 0 && line.size() > 8 && line[8] >= 'A' &&
+        line[8] <= 'Z') {
+      listed.insert(line[8]);
+    }
   }
   return listed;
 }

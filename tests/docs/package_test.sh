@@ -56,6 +56,8 @@ deb=${debs[0]}
 for field in Maintainer Description Section Depends; do
   [[ -n $(dpkg-deb -f "$deb" "$field") ]] || fail "control field $field is empty"
 done
+# The program prints through the CUPS client library.
+[[ $(dpkg-deb -f "$deb" Depends) == *libcups2* ]] || fail "Depends does not name libcups2"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/zorvel ./usr/share/man/man1/zorvel.1; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"

@@ -119,7 +119,6 @@ TEST_F(Main, BadSwitchOnTheCommandLineEndsTheRunBeforeTheOutputOpens) {
       {{"a.txt", "-x"}, "Switch -x not recognized [-x]\r\n"},
       {{"-L", "/readme.txt", "a.txt"}, "Switch -r not recognized [/readme.txt]\r\n"},
       {{"a.txt", "-Q", "-Y", "-Z"}, "Switch -Y not recognized [-Y]\r\n"},
-      {{"-"}, std::string("Switch -\0 not recognized [-]\r\n", 30)},
       {{"/", "a.txt"}, std::string("Switch -\0 not recognized [/]\r\n", 30)},
       {{"---"}, "Switch -- not recognized [---]\r\n"},
       {{"--Help"}, "Switch -- not recognized [--Help]\r\n"},
@@ -195,12 +194,11 @@ TEST_F(Main, ValuesOutOfRangeEndTheRunBeforeTheOutputOpens) {
       EXPECT_FALSE(exists(tree.at("new.ps"))) << c.args[0];
     }
   }
-  // Before the output opens, messages go to standard output even when the
-  // jobs would go there too.
+  // When the jobs would go to standard output, the message goes to standard error.
   program_result to_stdout = run({"-D-", "-E0", "a.txt"});
   EXPECT_EQ(to_stdout.status, 255);
-  EXPECT_EQ(to_stdout.out, "Tab width 0 out of range (1-39)\r\n");
-  EXPECT_EQ(to_stdout.err, "");
+  EXPECT_EQ(to_stdout.out, "");
+  EXPECT_EQ(to_stdout.err, "Tab width 0 out of range (1-39)\r\n");
 }
 
 TEST_F(Main, ValuesAtTheEndsOfTheirRangesPrint) {
@@ -347,9 +345,10 @@ TEST_F(Main, DoubleDashMakesEveryLaterArgumentAFile) {
 TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
   const std::string usage = run_program({}).out;
   ASSERT_EQ(usage.rfind("ZORVEL version 2.2 \r\n", 0), 0u);
-  // --help: the usage screen and what this host adds.
-  const std::string help = run_program({"--help"}).out;
-  ASSERT_TRUE(help.starts_with(usage) && help.size() > usage.size());
+  // --help adds this host's switches to the usage screen.
+  const std::string full_help = run_program({"--help"}).out;
+  ASSERT_EQ(full_help.rfind(usage, 0), 0u);
+  ASSERT_GT(full_help.size(), usage.size());
   const std::string version = "ZORVEL version 2.2\r\n";
   struct Case {
     arguments args;
@@ -357,13 +356,13 @@ TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--help", "-X"}, 0, help},
+      {{"--help", "-X"}, 0, full_help},
       {{"-X", "--help"}, 255, "Switch -X not recognized [-X]\r\n"},
       {{"missing.txt", "--version"}, 255, "\r\nNo files found in path missing.txt\r\n"},
       {{"a.txt", "--version", "missing.txt"}, 0, version},
       {{"-E0", "--version"}, 0, version},  // before the ranges are checked
       {{"--version", "--help"}, 0, version},
-      {{"a.txt", "--help"}, 0, help},
+      {{"a.txt", "--help"}, 0, full_help},
       {{"|", "--help"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -378,9 +377,9 @@ TEST_F(Main, HelpAndVersionActWhereTheScanMeetsThem) {
     unlink(tree.at("out.ps").c_str());
   }
   // On the default output, with no port to open, help still ends well.
-  program_result helped = run({"a.txt", "--help"});
-  EXPECT_EQ(helped.status, 0);
-  EXPECT_EQ(helped.out, help);
+  program_result help = run({"a.txt", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, full_help);
 }
 
 TEST_F(Main, JobsAreAppendedToAnExistingOutput) {

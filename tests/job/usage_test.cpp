@@ -32,16 +32,26 @@ TEST(PrintUsage, NoArgumentsShowsTheScreenAndReadsNoEnvironment) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST(PrintUsage, HelpAndVersionOnTheCommandLine) {
-  // --help adds what this host adds to the screen, which stays as it is.
+TEST(PrintUsage, HelpAddsWhatThisHostAdds) {
   program_result help = run_program({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out,
-            std::string(usage_screen) +
-                "On Linux also:\r\n"
-                "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the locale's)\r\n"
-                "       -W      Wrap long lines at the frame\r\n");
+  EXPECT_EQ(help.out, std::string(usage_screen) +
+                          "On Linux also:\r\n"
+                          "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the "
+                          "locale's)\r\n"
+                          "       -D-     Write the jobs to standard output\r\n"
+                          "       -Pname  Print on CUPS destination name (-P: the default "
+                          "destination)\r\n"
+                          "       -W      Wrap long lines at the frame\r\n"
+                          "       -       Print standard input\r\n"
+                          "       --      Take every later argument as a file name\r\n"
+                          "       --help  Show this screen\r\n"
+                          "       --version  Show the version\r\n"
+                          "A file may be named by its absolute path: /home/ann/notes.txt\r\n");
+  EXPECT_EQ(help.err, "");
+}
 
+TEST(PrintUsage, VersionOnTheCommandLine) {
   program_result version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "ZORVEL version 2.2\r\n");

@@ -3,6 +3,7 @@
 #include "platform/host_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -124,6 +125,45 @@ TEST(FindEntryName, ExactNameFirstElseFirstCaseVariant) {
 
   scoped_cwd cwd(dir);
   EXPECT_EQ(find_entry_name("", "ALPHA"), "alpha");
+}
+
+TEST(IsAbsoluteHostPath, NeedsAnExistingDirectoryBeforeTheLastSlash) {
+  temp_tree tree;
+  tree.write("Logs/a.log", "");
+  tree.write("plain", "");
+  ASSERT_EQ(symlink("Logs", tree.at("linked").c_str()), 0);
+  const std::string root = tree.path();
+  struct Case {
+    std::string argument;
+    bool is_path;
+  };
+  const Case cases[] = {
+      {root + "/Logs/a.log", true},
+      {root + "/Logs/*.log", true},
+      {root + "/Logs/missing.txt", true},  // the directory exists: a file argument
+      {root + "/Logs/", true},
+      {root + "/linked/a.log", true},      // a link to a directory
+      {root + "/a.log", true},
+      {"/etc/*", true},
+      {"//etc", true},                     // the root as the directory
+      {root + "/logs/a.log", false},       // letter case as written
+      {root + "/plain/x", false},          // a file, not a directory
+      {root + "/Nowhere/a.log", false},
+      {"/L", false},
+      {"/S12", false},
+      {"/", false},
+      {"-D/tmp/x", false},
+      {"tmp/x", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_absolute_host_path(c.argument), c.is_path) << c.argument;
+  }
+  // A switch whose value holds a slash stays a switch while no such directory exists.
+  struct stat st;
+  if (stat("/Tq3", &st) != 0) {
+    EXPECT_FALSE(is_absolute_host_path("/Tq3/q4"));
+  }
 }
 
 }  // namespace

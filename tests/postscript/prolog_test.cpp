@@ -82,6 +82,73 @@ const char* const landscape_readme =
     "/str 6 string def\r\n"
     "%%EndProlog\r\n";
 
+// The same file on A4 paper, portrait: the sheet in the comments, the block
+// 17 points narrower with its right column moved left, the frame 50 points
+// taller, the holes at the sheet's bottom, middle and top.
+const char* const a4_portrait_readme =
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%BoundingBox: 0 0 595 842\r\n"
+    "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 72 30 moveto 487 60 box stroke .4 setlinewidth\r\n"
+    "gsave 72 50 translate zvltitle grestore 72  45 moveto 487 0 rlineto 443 60 moveto 116 0 rlineto 302 75 moveto 257 0 rlineto\r\n"
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 443 30 moveto 0  60 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "80 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 445 48 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "445 33 moveto (Date: 5/10/94 18:59:50) show 224 48 moveto (Lines: 40) show 224 63 moveto (Words: 150) show 224 78 moveto (Chars: 987) show\r\n"
+    "308 78 moveto (Doc #: n/a) show 445 63 moveto (Logname:  ) show 445 78 moveto (Size: 987) show\r\n"
+    "80 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 372.5 51 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 0  0  moveto 559 817 box clip newpath 72 30 moveto 487 786 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    "34.2 90 moveto 25.2 90 9 0 360 arc\r\n"
+    "34.2 421 moveto 25.2 421 9 0 360 arc\r\n"
+    "34.2 752 moveto 25.2 752 9 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 78 807 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
+
+// A4 landscape: the sheet turned by its own width, the block 50 points longer
+// with the FILE, Date and title cells widened, the frame 17 points lower.
+const char* const a4_landscape_readme =
+    "%!PS-Adobe-3.0\r\n"
+    "%%Title: (README.TXT)\r\n"
+    "%%Creator: ZORVEL 2.2\r\n"
+    "%%Pages: 1\r\n"
+    "%%BoundingBox: 0 0 595 842\r\n"
+    "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+    "%%EndComments\r\n"
+    "%%BeginProlog\r\n"
+    "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\r\n"
+    "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def /circle {0 0 2 index 0 360 arc} bind def\r\n"
+    "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def /right {dup stringwidth pop neg 0 rmoveto} bind def\r\n"
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\r\n"
+    "/titleblock { 0 setgray 1 setlinewidth 36 30 moveto 770 45 box stroke .4 setlinewidth\r\n"
+    "gsave  36 35 translate zvltitle grestore 190 45 moveto 616 0 rlineto 190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\r\n"
+    "460 45 moveto 0  30 rlineto 570 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke /Helvetica findfont 10 scalefont setfont\r\n"
+    "193 33 moveto (FILE: C:\\\\DOCS\\\\README.TXT) show 693 56 moveto (Page ) show  cpage str cvs show( of 1) show\r\n"
+    "573 33 moveto (Date: 5/10/94 18:59:50) show 193 49 moveto (Lines: 40) show 193 62 moveto (Words: 150) show\r\n"
+    "283 62 moveto (Doc #: n/a) show 283 49 moveto (Logname:  ) show 693 33 moveto (Size: 987) show\r\n"
+    "50 20 moveto (Internal use only) show\r\n"
+    "/Helvetica findfont 18 scalefont setfont 575 53 moveto (README.TXT) center show\r\n"
+    "} def\r\n"
+    "/Pagesetup { 595 0 translate 90 rotate 0  0  moveto 807 583 box clip newpath 36 30 moveto 770 493 box stroke\r\n"
+    "cpage 1 add /cpage exch def titleblock\r\n"
+    "99 569.8 moveto 90 569.8 9 0 360 arc\r\n"
+    "430 569.8 moveto 421 569.8 9 0 360 arc\r\n"
+    "761 569.8 moveto 752 569.8 9 0 360 arc stroke\r\n"
+    "/Courier findfont 10 scalefont setfont 42 513 moveto } def\r\n"
+    "/str 6 string def\r\n"
+    "%%EndProlog\r\n";
+
 // The header comments of C:\DOCS\README.TXT in quick mode: the page total is
 // left to the trailer.
 const char* const quick_comments =
@@ -148,6 +215,29 @@ TEST_F(SendPsHeader, PortraitWorkedExample) {
 TEST_F(SendPsHeader, LandscapeWithCounts) {
   opt_.portrait = false;
   EXPECT_EQ(header(), landscape_readme);
+}
+
+TEST_F(SendPsHeader, A4HasALayoutOfItsOwn) {
+  opt_.paper = paper_size::a4;
+  EXPECT_EQ(header(), a4_portrait_readme);
+  opt_.portrait = false;
+  EXPECT_EQ(header(), a4_landscape_readme);
+}
+
+TEST_F(SendPsHeader, A4QuickModeSaysItsSheetAfterThePagesComment) {
+  opt_.paper = paper_size::a4;
+  opt_.quick_mode = true;
+  for (bool portrait : {true, false}) {
+    opt_.portrait = portrait;
+    EXPECT_TRUE(header().starts_with("%!PS-Adobe-3.0\r\n"
+                                     "%%Title: (README.TXT)\r\n"
+                                     "%%Creator: ZORVEL 2.2\r\n"
+                                     "%%Pages: (atend)\r\n"
+                                     "%%BoundingBox: 0 0 595 842\r\n"
+                                     "%%DocumentMedia: A4 595 842 0 () ()\r\n"
+                                     "%%EndComments\r\n"))
+        << portrait;
+  }
 }
 
 TEST_F(SendPsHeader, LandscapeQuickModeLeavesOutTotalAndCounts) {
@@ -243,6 +333,97 @@ TEST_F(SendPsHeader, BalancedParenthesesAndPlainPathsAreEscapedToo) {
   std::string written = header("README", "A(B).TXT");
   EXPECT_NE(written.find("(FILE: README) show "), std::string::npos);
   EXPECT_NE(written.find("381 51 moveto (A\\(B\\).TXT) center show"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, TextsThatFitTheirCellsAreWrittenAsBefore) {
+  // Widths in Helvetica units: the title 4 x 556 + 3 x 944 + 5 x 222 + 5 x 500
+  // = 8666, 155.988 points at 18, within the 156 its cell gives (158 less a
+  // point each side); the path 37 x 556 + 500 + 15 x 944 = 35232 after
+  // "FILE: " (2668), 379 points at 10, up to a point before the line at 460.
+  const std::string title = "aaaaWWWiiiiikkkkk";
+  const std::string path = std::string(37, 'a') + "k" + std::string(15, 'W');
+  const std::string written = header(path, title);
+  EXPECT_NE(written.find("/Helvetica findfont 18 scalefont setfont 381 51 moveto (" + title +
+                         ") center show\r\n} def\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n80 33 moveto (FILE: " + path + ") show 462 48 moveto "),
+            std::string::npos)
+      << written;
+}
+
+TEST_F(SendPsHeader, TextsTooWideForTheirCellsAreSetSmaller) {
+  // One unit wider than above: a tenth of a point smaller.
+  std::string written = header(std::string(39, 'a') + "r" + std::string(14, 'W'),
+                               "aaaaaWWWrikkkkk");
+  EXPECT_NE(written.find("/Helvetica findfont 17.9 scalefont setfont 381 51 moveto "
+                         "(aaaaaWWWrikkkkk) center show\r\n} def\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n80 33 moveto gsave /Helvetica findfont 9.9 scalefont setfont "
+                         "(FILE: " + std::string(39, 'a') + "r" + std::string(14, 'W') +
+                         ") show grestore 462 48 moveto "),
+            std::string::npos)
+      << written;
+
+  // A 37-byte title, 15841 units wide, in each title cell: 156, 178, 139 and
+  // 228 points less the padding, so 9.8, 11.2, 8.7 and 14.3 points.
+  struct Case { paper_size paper; bool portrait; const char* expected; };
+  const Case cases[] = {
+      {paper_size::letter, true, "/Helvetica findfont 9.8 scalefont setfont 381 51 moveto "},
+      {paper_size::letter, false, "/Helvetica findfont 11.2 scalefont setfont 550 53 moveto "},
+      {paper_size::a4, true, "/Helvetica findfont 8.7 scalefont setfont 372.5 51 moveto "},
+      {paper_size::a4, false, "/Helvetica findfont 14.3 scalefont setfont 575 53 moveto "},
+  };
+  for (const Case& c : cases) {
+    opt_.paper = c.paper;
+    opt_.portrait = c.portrait;
+    written = header("C:\\DOCS\\README.TXT", "Quarterly report for the finance dept");
+    EXPECT_NE(written.find(std::string(c.expected) +
+                           "(Quarterly report for the finance dept) center show\r\n} def\r\n"),
+              std::string::npos)
+        << c.expected << written;
+  }
+}
+
+TEST_F(SendPsHeader, TextsTooWideAtSixPointsAreShortened) {
+  // At 6 points a cell of r tenths holds r * 1000 / 60 units: the label, the
+  // ellipsis (1000, written \274) and as much of the text as fits whole.
+  login_ = std::string(100, 'a');  // 1130 tenths: 18833 - 4725 - 1000 = 23 x 556
+  std::string path = "C:\\";
+  for (int i = 0; i < 100; ++i) path += "DIR\\";
+  path += "NAME.TXT";
+  const std::string written =
+      header(path, std::string(39, '@'), std::string(39, 'W'), std::string(253, 'x'));
+
+  // The path keeps its end: 63166 - 2668 - 1000 leaves 59498 units, NAME.TXT
+  // (5056), 27 times DIR\ (2000 each) and one more backslash.
+  std::string tail = "\\\\";
+  for (int i = 0; i < 27; ++i) tail += "DIR\\\\";
+  tail += "NAME.TXT";
+  EXPECT_NE(written.find("\r\n80 33 moveto gsave /Helvetica findfont 6 scalefont setfont (FILE: \\274" +
+                         tail + ") show grestore 462 48 moveto "),
+            std::string::npos)
+      << written;
+  // The others keep their start: 1510 tenths hold "Doc #: " (3168) and 22 W
+  // (944 each); the message line, 4950 tenths, 163 x (500 each).
+  EXPECT_NE(written.find("\r\n308 78 moveto gsave /Helvetica findfont 6 scalefont setfont (Doc #: " +
+                         std::string(22, 'W') + "\\274) show grestore 462 63 moveto gsave "
+                         "/Helvetica findfont 6 scalefont setfont (Logname: " +
+                         std::string(23, 'a') + "\\274) show grestore 462 78 moveto (Size: 987)"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n80 20 moveto gsave /Helvetica findfont 6 scalefont setfont (" +
+                         std::string(163, 'x') + "\\274) show grestore\r\n"),
+            std::string::npos)
+      << written;
+  // The title: 1560 tenths hold the ellipsis and 24 @ (1015 each). The job's
+  // title comment keeps the whole title.
+  EXPECT_NE(written.find("\r\n/Helvetica findfont 6 scalefont setfont 381 51 moveto (" +
+                         std::string(24, '@') + "\\274) center show\r\n} def\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_TRUE(written.starts_with("%!PS-Adobe-3.0\r\n%%Title: (" + std::string(39, '@') + ")\r\n"));
 }
 
 TEST_F(SendPsHeader, SizeAndCharsShowTheWhole64BitSize) {

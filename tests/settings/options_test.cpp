@@ -56,6 +56,7 @@ void expect_defaults(const print_options& o, const char* label) {
   EXPECT_EQ(o.fontname, "Courier") << label;
   EXPECT_EQ(o.tab_width, 8) << label;
   EXPECT_EQ(o.outfn, "LPT1") << label;
+  EXPECT_FALSE(o.spooler_destination) << label;
   EXPECT_EQ(o.title_text, "") << label;
   EXPECT_FALSE(o.title) << label;
   EXPECT_EQ(o.docnum_text, "n/a") << label;
@@ -75,6 +76,7 @@ TEST_F(SetDefaultOptions, GivesEveryDefault) {
   options.fontname = "Times-Roman";
   options.tab_width = 2;
   options.outfn = "x";
+  options.spooler_destination = true;
   options.title_text = "changed";
   options.title = true;
   options.docnum_text = "DOC-7";
@@ -99,6 +101,7 @@ TEST_F(ProcessCmdlineOption, EveryLetterWithDashOrSlashInEitherCase) {
       {'l', "", [](const print_options& o) { return !o.portrait; }},
       {'m', "Draft", [](const print_options& o) { return o.message == "Draft"; }},
       {'n', "DOC-7", [](const print_options& o) { return o.docnum_text == "DOC-7"; }},
+      {'p', "q", [](const print_options& o) { return o.spooler_destination && o.outfn == "q"; }},
       {'q', "", [](const print_options& o) { return o.quick_mode; }},
       {'s', "12", [](const print_options& o) { return o.fontsize == 12; }},
       {'t', "Report", [](const print_options& o) { return o.title && o.title_text == "Report"; }},
@@ -239,6 +242,35 @@ TEST_F(ProcessCmdlineOption, OutputNameForms) {
     set_default_options(options);
     EXPECT_FALSE(apply_switch(c.token, options).status) << c.token;
     EXPECT_EQ(options.outfn, c.expected) << c.token;
+  }
+}
+
+TEST_F(ProcessCmdlineOption, PrinterSwitchNamesASpoolerDestination) {
+  struct Case {
+    std::vector<std::string> tokens;
+    std::string outfn;
+    bool spooler_destination;
+  };
+  const Case cases[] = {
+      {{"-Pq"}, "q", true},
+      {{"/plaser"}, "laser", true},
+      {{"-P"}, "", true},  // the default destination
+      {{"-Poffice/duplex"}, "office/duplex", true},
+      {{"-P2"}, "2", true},  // a name, not a port number
+      {{"-P-"}, "-", true},
+      {{"-Pq", "-D-"}, "", false},  // -D and -P set one output: the later holds
+      {{"-Pq", "-D3"}, "LPT3", false},
+      {{"-Pq", "-Dout.ps"}, "out.ps", false},
+      {{"-Dout.ps", "-Pq"}, "q", true},
+      {{"-D-", "-P"}, "", true},
+  };
+  for (const Case& c : cases) {
+    set_default_options(options);
+    for (const std::string& token : c.tokens) {
+      EXPECT_FALSE(apply_switch(token, options).status) << token;
+    }
+    EXPECT_EQ(options.outfn, c.outfn) << c.tokens.back();
+    EXPECT_EQ(options.spooler_destination, c.spooler_destination) << c.tokens.back();
   }
 }
 

@@ -115,11 +115,13 @@ TEST_F(FileListProgram, AnArgumentThatMatchesNothingWritesNoOutput) {
     EXPECT_NE(access(tree.at("work/out.ps").c_str(), F_OK), 0) << "output made for " << c.message;
   }
 
-  // To standard output: the message and nothing else.
+  // With the jobs on standard output, the message goes to standard error
+  // after the progress lines, and standard output stays empty.
   program_result r = run_program({"-V", "-D-", "notes/a.txt", "other/*.c"}, {.cwd = tree.at("work")});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\r\nNo files found in path other\\*.c\r\n");
-  EXPECT_EQ(r.err, "Found " + T + "\\WORK\\NOTES\\A.txt\r\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Found " + T + "\\WORK\\NOTES\\A.txt\r\n"
+                   "\r\nNo files found in path other\\*.c\r\n");
 }
 
 TEST_F(FileListProgram, VerboseShowsFoundLinesOnlyForLaterArguments) {

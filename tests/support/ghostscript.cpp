@@ -22,6 +22,44 @@ std::string ps_string(const std::string& text) {
   return s + ")";
 }
 
+// The sheet's size in points, portrait.
+struct sheet_points {
+  int width, height;
+};
+sheet_points sheet_of(sheet_layout layout) {
+  const bool a4 = layout == sheet_layout::a4_portrait || layout == sheet_layout::a4_landscape;
+  return a4 ? sheet_points{595, 842} : sheet_points{612, 792};
+}
+bool is_landscape(sheet_layout layout) {
+  return layout == sheet_layout::landscape || layout == sheet_layout::a4_landscape;
+}
+
+// Ghostscript's options that put the job on its sheet: the sheet's size, and
+// for a landscape job the sheet turned under it, each page starting turned
+// back by 90 degrees so that the job's own turn leaves its text running along
+// the device rows.
+std::string sheet_options(sheet_layout layout, bool turned) {
+  const sheet_points sheet = sheet_of(layout);
+  if (turned && is_landscape(layout)) {
+    return " -c '<< /PageSize [" + std::to_string(sheet.height) + " " +
+           std::to_string(sheet.width) + "] /BeginPage {pop 0 " + std::to_string(sheet.width) +
+           " translate -90 rotate} >> setpagedevice' -f";
+  }
+  return " -c '<< /PageSize [" + std::to_string(sheet.width) + " " +
+         std::to_string(sheet.height) + "] >> setpagedevice' -f";
+}
+
+// The value of the attribute `name` in an XML-like tag; empty when absent.
+std::string attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  size_t at = tag.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  // A character that is itself a quote is written as the entity.
+  const size_t end = tag.find("\"", at);
+  return end == std::string::npos ? "" : tag.substr(at, end - at);
+}
+
 }  // namespace
 
 bool ghostscript_available() { return have_command("gs"); }
@@ -30,13 +68,7 @@ rendering render_text(const std::string& ps_path, sheet_layout layout) {
   temp_tree work;
   rendering r;
   const std::string log_path = work.at("gs.log");
-  // Each page starts turned back by 90 degrees on a landscape sheet, so the
-  // job's own turn leaves its text running along the device rows.
-  const std::string turn =
-      layout == sheet_layout::landscape
-          ? " -c '<< /PageSize [792 612] /BeginPage {pop 0 612 translate -90 rotate} >> "
-            "setpagedevice' -f"
-          : "";
+  const std::string turn = layout == sheet_layout::portrait ? "" : sheet_options(layout, true);
   r.status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" +
                        quoted(work.at("page-%05d.txt")) + turn + " " + quoted(ps_path) + " >" +
                        quoted(log_path) + " 2>&1").status;
@@ -48,6 +80,61 @@ rendering render_text(const std::string& ps_path, sheet_layout layout) {
     r.pages.push_back(read_file(work.at(name)));
   }
   return r;
+}
+
+placed_text render_glyph_places(const std::string& ps_path, sheet_layout layout) {
+  temp_tree work;
+  placed_text r;
+  const std::string log_path = work.at("gs.log");
+  r.status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -r720 -dTextFormat=0 "
+                       "-sOutputFile=" + quoted(work.at("page-%05d.xml")) +
+                       sheet_options(layout, true) + " " + quoted(ps_path) + " >" +
+                       quoted(log_path) + " 2>&1").status;
+  r.log = read_file(log_path);
+  const sheet_points sheet = sheet_of(layout);
+  // Device rows run down from the top edge of the (turned) sheet.
+  const double height = is_landscape(layout) ? sheet.width : sheet.height;
+  for (int page = 1;; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%05d.xml", page);
+    if (!std::filesystem::exists(work.at(name))) break;
+    const std::string text = read_file(work.at(name));
+    std::vector<placed_span>& spans = r.pages.emplace_back();
+    for (size_t at = 0; (at = text.find('<', at)) != std::string::npos;) {
+      const size_t end = text.find('>', at);
+      if (end == std::string::npos) break;
+      const std::string tag = text.substr(at, end + 1 - at);
+      at = end + 1;
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (std::sscanf(attribute(tag, "bbox").c_str(), "%lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4) {
+        continue;
+      }
+      if (tag.rfind("<span ", 0) == 0) {
+        placed_span& span = spans.emplace_back();
+        span.y = height - y0 / 10;
+        span.size = std::atof(attribute(tag, "size").c_str());
+        span.font = attribute(tag, "font");
+      } else if (tag.rfind("<char ", 0) == 0 && !spans.empty()) {
+        spans.back().glyphs.push_back({x0 / 10, x1 / 10, attribute(tag, "c")});
+      }
+    }
+  }
+  return r;
+}
+
+std::vector<marks_box> render_marks_boxes(const std::string& ps_path, sheet_layout layout) {
+  const shell_result r =
+      run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + sheet_options(layout, false) +
+                " " + quoted(ps_path) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<marks_box> boxes;
+  const std::string tag = "%%HiResBoundingBox: ";
+  for (size_t at = 0; (at = r.out.find(tag, at)) != std::string::npos; at += tag.size()) {
+    marks_box& box = boxes.emplace_back();
+    std::sscanf(r.out.c_str() + at + tag.size(), "%lf %lf %lf %lf", &box.left, &box.bottom,
+                &box.right, &box.top);
+  }
+  return boxes;
 }
 
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi) {

@@ -16,12 +16,45 @@ struct rendering {
 
 // How the sheet lies under the device. txtwrite reads text only along the
 // device's rows, so a landscape job (which turns its coordinates by 90
-// degrees) is read from a sheet turned the same way, 792 x 612 points.
-enum class sheet_layout { portrait, landscape };
+// degrees) is read from a sheet turned the same way: 792 x 612 points for
+// Letter, 842 x 595 for A4.
+enum class sheet_layout { portrait, landscape, a4_portrait, a4_landscape };
 
 // Renders a PostScript file with the txtwrite device: one text per page.
 rendering render_text(const std::string& ps_path,
                       sheet_layout layout = sheet_layout::portrait);
+
+// One glyph as txtwrite places it: its advance from x0 to x1 along the
+// baseline, in points in the job's own coordinates (landscape ones for a
+// landscape layout), and the character it stands for.
+struct placed_glyph {
+  double x0, x1;
+  std::string c;
+};
+// One run of text drawn by one operator in one font: its baseline y, its size.
+struct placed_span {
+  double y = 0;
+  double size = 0;
+  std::string font;
+  std::vector<placed_glyph> glyphs;
+};
+struct placed_text {
+  int status = -1;
+  std::string log;
+  std::vector<std::vector<placed_span>> pages;  // the spans of each page, in drawing order
+};
+
+// Renders a PostScript file with txtwrite at 720 dpi and gives where every
+// glyph stands, to a tenth of a point.
+placed_text render_glyph_places(const std::string& ps_path, sheet_layout layout);
+
+// The box of everything drawn on one page, in points on the sheet.
+struct marks_box {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+// Renders a PostScript file on a portrait sheet of the layout's paper with
+// the bbox device: the box that the marks of each page fill.
+std::vector<marks_box> render_marks_boxes(const std::string& ps_path, sheet_layout layout);
 
 // Runs the job files (which lie under `dir`) one after another in one
 // Ghostscript session, which rasterises every page they show at a low

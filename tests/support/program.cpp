@@ -13,6 +13,17 @@
 
 extern char** environ;
 
+namespace {
+
+// Set once, before main() runs any test; every child process inherits it.
+const bool letter_paper_host = [] {
+  setenv("PAPERSIZE", test_paper_size, 1);
+  unsetenv("PAPERCONF");
+  return true;
+}();
+
+}  // namespace
+
 std::string program_path() { return ZORVEL_BINARY; }
 
 program_result run_program(const std::vector<std::string>& args, const program_setup& setup) {
@@ -27,9 +38,19 @@ program_result run_program(const std::vector<std::string>& args, const program_s
     // The locale chooses the default character set: a test sets it when it
     // means to, so that every other test reads bytes as they stand.
     bool replaced = name == "ZVLCMD" || name == "ZVLTITLE" || name == "LOGNAME" ||
-                    name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG";
+                    name == "CUPS_SERVER" || name == "CUPS_SERVERROOT" || name == "LPDEST" ||
+                    name == "PRINTER" || name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG";
     for (const auto& [key, value] : setup.env) replaced = replaced || key == name;
+    for (const std::string& key : setup.unset) replaced = replaced || key == name;
     if (!replaced) env_strings.push_back(entry);
+  }
+  // No test reaches the machine's own print spooler: unless the test names a
+  // server (its private one), the program looks for one where none is.
+  bool names_server = false;
+  for (const auto& [key, value] : setup.env) names_server = names_server || key == "CUPS_SERVER";
+  if (!names_server) {
+    env_strings.push_back("CUPS_SERVER=" + std::string(no_spooler_socket));
+    env_strings.push_back("CUPS_SERVERROOT=" + std::string(no_spooler_socket));
   }
   for (const auto& [key, value] : setup.env) env_strings.push_back(key + "=" + value);
 
@@ -47,7 +68,8 @@ program_result run_program(const std::vector<std::string>& args, const program_s
   if (pid == 0) {
     int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in_fd = open("/dev/null", O_RDONLY);
+    int in_fd =
+        open(setup.stdin_path.empty() ? "/dev/null" : setup.stdin_path.c_str(), O_RDONLY);
     if (out_fd < 0 || err_fd < 0 || in_fd < 0) _exit(126);
     dup2(in_fd, 0);
     dup2(out_fd, 1);

@@ -1,5 +1,6 @@
 // Process state that in-process tests change for a while and must give back:
-// the working directory, the time zone, and where a standard stream writes.
+// the working directory, the time zone, other environment variables, and where
+// a standard stream writes.
 // Each guard restores what it found when it goes out of scope.
 #pragma once
 
@@ -53,6 +54,33 @@ class scoped_time_zone {
   scoped_time_zone& operator=(const scoped_time_zone&) = delete;
 
  private:
+  std::optional<std::string> old_;
+};
+
+// Sets or unsets one environment variable for the test, then restores it.
+class scoped_env {
+ public:
+  // Sets `name` to `value`, or unsets it when there is no value.
+  scoped_env(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~scoped_env() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  scoped_env(const scoped_env&) = delete;
+  scoped_env& operator=(const scoped_env&) = delete;
+
+ private:
+  std::string name_;
   std::optional<std::string> old_;
 };
 

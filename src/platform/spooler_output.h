@@ -1,0 +1,44 @@
+// Print spooler output: each job goes to a CUPS destination as a spooler job
+// of its own, through the CUPS client library, with the destination's own
+// default options (lpoptions) applied and the bytes sent exactly as written.
+// Which destination a printer name means is the driver's business; this file
+// only finds a destination by name and hands it jobs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_stream.h"
+
+struct cups_dest_s;
+struct _cups_dinfo_s;
+
+class spooler_output final : public job_sink {
+ public:
+  spooler_output() = default;
+  // Withdraws a job still open, then lets the destination go.
+  ~spooler_output() override;
+  spooler_output(const spooler_output&) = delete;
+  spooler_output& operator=(const spooler_output&) = delete;
+
+  // Finds the destination `name` ("printer" or "printer/instance", any letter
+  // case), or the user's default destination when `name` is empty, chosen as
+  // lp chooses it (LPDEST, PRINTER, lpoptions, the server's default). False
+  // when there is no spooler or no such destination.
+  bool open(std::string_view name);
+  bool is_open() const { return dest_ != nullptr; }
+  // The destination's name, once open.
+  std::string name() const;
+
+  bool begin_job(const std::string& name) override;
+  bool send(std::string_view bytes) override;
+  bool end_job() override;
+  void cancel_job() override;
+
+ private:
+  void release();
+
+  cups_dest_s* dest_ = nullptr;
+  _cups_dinfo_s* info_ = nullptr;
+  int job_id_ = 0;  // the job begun and not yet ended; 0 when there is none
+};
