@@ -30,14 +30,14 @@ void write_latin_encoding(text_output& out) {
 }
 
 // The drawn font: a Type 3 font whose glyphs are drawn in glyph units of
-// 1/1000 em with an identity matrix, so that zvdraw can give it the current
-// font's matrix and it takes the current font's size. Glyphs are drawn anew
-// each time (setcharwidth, not cached), so that neighbours join exactly at
-// any resolution.
+// 1/1000 em; zvdraw gives it the current font's matrix (as a font of 1000
+// units to the em has it), so that it takes the current font's size. Glyphs
+// are drawn anew each time (setcharwidth, not cached), so that neighbours
+// join exactly at any resolution.
 void write_drawn_font(text_output& out, std::bitset<256> glyphs) {
   glyphs.set(replacement_code);
   out.write(
-      "/ZvDrawn 8 dict dup begin /FontType 3 def /FontMatrix [1 0 0 1 0 0] def\n"
+      "/ZvDrawn 8 dict dup begin /FontType 3 def /FontMatrix [.001 0 0 .001 0 0] def\n"
       "/FontBBox [-20 -270 620 820] def /Encoding 256 array def\n"
       "0 1 255 {Encoding exch /.notdef put} for\n");
   for (unsigned code = 0; code < 256; ++code) {
@@ -65,7 +65,8 @@ void write_drawn_font(text_output& out, std::bitset<256> glyphs) {
       "2 copy known not {pop /uniFFFD} if get exec} bind def\n"
       "/BuildChar {1 index /Encoding get exch get 1 index /BuildGlyph get exec} bind def\n"
       "end definefont pop\n"
-      "/zvdraw {currentfont exch /ZvDrawn findfont currentfont /FontMatrix get makefont setfont\n"
+      "/zvdraw {currentfont exch /ZvDrawn findfont\n"
+      "1000 1000 matrix scale currentfont /FontMatrix get matrix concatmatrix makefont setfont\n"
       "show setfont} bind def\n");
 }
 
