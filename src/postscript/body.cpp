@@ -24,6 +24,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -507,6 +508,7 @@ class body_writer {
 
   // The text that shows a glyph by name, made on first use.
   const glyph_text& glyph_text_for(uint16_t glyph) {
+    if (!glyph_texts_) glyph_texts_ = std::make_unique<glyph_text[]>(latin_glyph_count);
     glyph_text& text = glyph_texts_[glyph];
     if (text.size == 0) {
       const std::string made = " /" + std::string(glyph_name(glyph)) + " glyphshow";
@@ -548,7 +550,7 @@ class body_writer {
   page_lines pages_;
   page_breaker layout_;               // steps down the first page as line texts are made
   std::vector<line_end_text> line_end_texts_;  // by line of the page, made so far
-  std::vector<glyph_text> glyph_texts_ = std::vector<glyph_text>(latin_glyph_count);
+  std::unique_ptr<glyph_text[]> glyph_texts_;  // by glyph, made on first use
   const bool latin_font_;             // the prolog defines the Latin body font
   const bool drawn_font_;             // the prolog defines the drawn font
   char_decoder decoder_;
