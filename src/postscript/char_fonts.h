@@ -26,11 +26,12 @@
 
 class text_output;
 
-// The names a job defines.
+// The names a job defines: the two re-encoded fonts, and the procedure that
+// shows a title in pieces centred ({pieces} zvcenter). The drawn font's are
+// ZvDrawn and zvdraw, which shows a string of its codes: "(codes) zvdraw".
 constexpr std::string_view latin_body_font = "ZvLatinBody";
 constexpr std::string_view latin_title_font = "ZvLatinHelvetica";
-constexpr std::string_view drawn_show = "zvdraw";   // (codes) zvdraw: shows them drawn
-constexpr std::string_view center_pieces = "zvcenter";  // {pieces} zvcenter: shows them centred
+constexpr std::string_view center_pieces = "zvcenter";
 
 // What one job defines for characters beyond ASCII.
 struct char_fonts {
