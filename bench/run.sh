@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process benchmark: ZORVEL against GNU enscript, GNU a2ps and cp on a
-# corpus made of this machine's own C headers, and -Q over 10,000 files of
-# 1 KB against cat. Prints a markdown table of medians, throughput, peak
-# memory and the ratios the README quotes.
+# corpus made of this machine's own C headers, -Q over 10,000 files of 1 KB
+# against cat, and -Cutf8 over a UTF-8 corpus of the headers' size with one
+# letter in twenty beyond ASCII against the headers. Prints a markdown table of
+# medians, throughput, peak memory and the ratios the README quotes.
 #
 #   bench/run.sh [--with-1g] [--runs N]
 #
@@ -41,6 +42,7 @@ command -v enscript >/dev/null || missing+=(enscript)
 command -v a2ps >/dev/null || missing+=(a2ps)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
+command -v python3 >/dev/null || missing+=(python3)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing ${missing[*]}" >&2
   apt-get update -qq
@@ -69,6 +71,33 @@ if [ $with_1g = 1 ] && [ ! -s headers-1g.txt ]; then
     cat headers.txt >> headers-1g.txt
   done
   truncate -s 1000000000 headers-1g.txt
+fi
+# The same size of UTF-8 text: one letter in twenty of the headers replaced by
+# a letter beyond ASCII (Western, Central European and Turkish letters, two
+# bytes each), cut to the size of headers.txt.
+if [ ! -s utf8.txt ]; then
+  echo "making the UTF-8 corpus" >&2
+  python3 - headers.txt utf8.txt <<'PYTHON'
+import random, sys
+random.seed(15)
+data = open(sys.argv[1], 'rb').read()
+letters = [c.encode() for c in "éèêëàâäçñöüßøåæœłśźżąęčřšžďťňůőűİğş"]
+ascii_letters = set(b'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ')
+out = bytearray()
+for b in data:
+    if b in ascii_letters and random.random() < 0.05:
+        out += random.choice(letters)
+    else:
+        out.append(b)
+    if len(out) >= len(data):
+        break
+# Cut at a character's start, to the size of the headers.
+end = len(data)
+while 0 < end < len(out) and (out[end] & 0xC0) == 0x80:
+    end -= 1
+out = out[:end] + b'x' * (len(data) - end)
+open(sys.argv[2], 'wb').write(bytes(out))
+PYTHON
 fi
 if [ ! -d small ]; then
   mkdir small
@@ -120,6 +149,10 @@ for input in "${inputs[@]}"; do
     measure "a2ps-$input" "$input" a2ps $((runs < 3 ? runs : 3)) "a2ps -q -o OUT $input"
   fi
 done
+# Text beyond ASCII: the headers and the UTF-8 corpus of the same size, read as
+# UTF-8.
+measure "zorvel-ascii-utf8" "headers.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT headers.txt"
+measure "zorvel-utf8" "utf8.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT utf8.txt"
 # zorvel expands the wildcard itself; cat is given the shell's expansion.
 measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$runs" "$zorvel -Q -DOUT 'small/*.txt'"
 measure "cat-q" "10,000 × 1 KB" "cat" "$runs" "sh -c 'cat small/*.txt > OUT'"
@@ -140,6 +173,7 @@ for row in "${rows[@]}"; do
   IFS='|' read -r key input program <<<"$row"
   base=zorvel-$input
   [ "$input" = "10,000 × 1 KB" ] && base=zorvel-q
+  [ "$input" = utf8.txt ] && base=zorvel-ascii-utf8
   awk -v s="${seconds[$key]}" -v b="$(bytes_of "$input")" -v k="${peak[$key]}" \
       -v z="${seconds[$base]}" -v input="$input" -v program="$program" 'BEGIN {
     rate = s > 0 ? sprintf("%.0f", b / s / 1e6) : "-"
@@ -162,5 +196,9 @@ r=$(printf '%s\n' "${peaks[@]}" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 }
 echo "| zorvel peak memory, largest ÷ smallest input (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
 r=$(ratio "${peak[zorvel-$big]}" "${peak[enscript-$big]}")
 echo "| zorvel peak ÷ enscript peak, 104 MB (at most 1) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1) ? "yes" : "no" }') |"
+r=$(ratio "${seconds[zorvel-ascii-utf8]}" "${seconds[zorvel-utf8]}")
+echo "| zorvel -Cutf8 throughput, 5% letters beyond ASCII ÷ ASCII, 104 MB (at least 0.5) | $r | $(awk -v r="$r" 'BEGIN { print (r >= 0.5) ? "yes" : "no" }') |"
+r=$(ratio "${peak[zorvel-utf8]}" "${peak[zorvel-ascii-utf8]}")
+echo "| zorvel -Cutf8 peak memory, UTF-8 ÷ ASCII, 104 MB (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
 r=$(ratio "${seconds[zorvel-q]}" "${seconds[cat-q]}")
 echo "| zorvel -Q ÷ cat, 10,000 × 1 KB (under 3) | $r | $(awk -v r="$r" 'BEGIN { print (r < 3) ? "yes" : "no" }') |"

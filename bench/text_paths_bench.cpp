@@ -110,7 +110,7 @@ void BM_SendPsBody(benchmark::State& state) {
   text_input in;
   for (auto _ : state) {
     in.open_memory(text);
-    send_ps_body(in, out, options, frame_for(options), blank);
+    send_ps_body(in, out, options, frame_for(options), blank, char_fonts{});
     out.flush();
   }
   report_bytes(state, text.size());

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Regenerates docs/sample-page.png and docs/a4-page.png: the first page of
-# examples/sample.txt as ZORVEL prints it on Letter and on A4 paper, rendered
-# by Ghostscript. Builds nothing: give it the built program (default
+# Regenerates docs/sample-page.png and docs/a4-page.png, the first page of
+# examples/sample.txt as ZORVEL prints it on Letter and on A4 paper, and
+# docs/charset-page.png, the page of examples/charsets.txt (UTF-8: accented
+# text and box-drawn tables) on Letter, rendered by Ghostscript. Builds nothing: give it the built program (default
 # build/zorvel). The settings that reach the title block are fixed (file date,
 # login name, time zone, paper size and the directory the file is printed
 # from), so the pictures change only when the printed page does.
@@ -20,8 +21,10 @@ work=/tmp/zorvel
 mkdir "$work" || { echo "$work is in the way; move it and try again" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/examples"
-cp "$repo/examples/sample.txt" "$work/examples/sample.txt"
-TZ=UTC0 touch -d '2026-01-15 09:30:00' "$work/examples/sample.txt"
+for example in sample.txt charsets.txt; do
+  cp "$repo/examples/$example" "$work/examples/$example"
+  TZ=UTC0 touch -d '2026-01-15 09:30:00' "$work/examples/$example"
+done
 
 # One page per paper size: the program and Ghostscript both take the paper
 # from PAPERSIZE.
@@ -37,3 +40,11 @@ for paper in letter a4; do
      -sOutputFile="$repo/docs/$picture" "$work/sample.ps"
   echo "wrote $repo/docs/$picture"
 done
+
+# The character sets on Letter, read as UTF-8 whatever the locale.
+(cd "$work" && env -u ZVLCMD -u ZVLTITLE -u PAPERCONF PAPERSIZE=letter TZ=UTC0 LOGNAME=ann \
+    "$program" -Cutf8 -D- examples/charsets.txt) >"$work/charsets.ps"
+gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r96 \
+   -sPAPERSIZE=letter -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
+   -sOutputFile="$repo/docs/charset-page.png" "$work/charsets.ps"
+echo "wrote $repo/docs/charset-page.png"

@@ -1,13 +1,15 @@
 // Fuzzes a whole job, prolog and body, and the page total of the statistics
-// pass, over any bytes and any valid options (orientation, -K, -Q, font size,
-// tab width) and any title-block texts, font name and title artwork.
+// pass, over any bytes and any valid options (orientation, -K, -Q, -W, font
+// size, tab width, every character set) and any title-block texts, font name
+// and title artwork.
 //
 // Checks that the job is a well-formed DSC document that a printer channel
 // cannot split (one end-of-job byte, last; page comments 1 to N matching the
 // page total; no line starting with "%%" but the program's own; no control
 // byte inside any string), that the body shows every printable byte of the
-// source, that the page total names exactly the pages printed, and that the
-// body matches, byte for byte, a plain one-byte-at-a-time writing of its rules.
+// source (in raw), that the page total names exactly the pages printed, and
+// that the body matches, byte for byte, a plain one-character-at-a-time
+// writing of its rules.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -66,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   opt.fontsize = provider.ConsumeBool() ? provider.ConsumeIntegralInRange<uint16_t>(1, 40)
                                         : provider.ConsumeIntegralInRange<uint16_t>(1, highest_size);
   opt.tab_width = provider.ConsumeIntegralInRange<uint16_t>(1, 39);
+  constexpr char_set sets[] = {char_set::raw, char_set::utf8, char_set::latin1, char_set::cp437};
+  opt.charset = sets[provider.ConsumeIntegralInRange<size_t>(0, 3)];
+  opt.wrap_lines = provider.ConsumeBool();
+  // Now and then the prolog is told of no fonts, as if the source changed
+  // after it was read.
+  const bool fonts_missing = provider.ConsumeIntegral<uint8_t>() == 0;
   title_block_texts texts;
   const bool hostile_texts = provider.ConsumeIntegral<uint8_t>() < 64;
   if (hostile_texts) {
@@ -103,13 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.open_memory(source);
   text_counts counts;
   if (!opt.quick_mode) counts = count_words_lines(in, opt);
+  if (opt.quick_mode) counts.characters = scan_characters(in, opt);
+  const char_fonts fonts =
+      fonts_missing ? char_fonts{} : job_char_fonts(opt, counts.characters, texts);
   std::string job;
   text_output out;
   out.capture(&job);
-  send_ps_header(opt, frame_for(opt), file_entry{}, counts, texts, artwork, out);
+  send_ps_header(opt, frame_for(opt), file_entry{}, counts, texts, artwork, fonts, out);
   FUZZ_CHECK(out.flush(), "writing to memory failed");
   const size_t prolog_size = job.size();
-  send_ps_body(in, out, opt, frame_for(opt), make_blank(opt));
+  send_ps_body(in, out, opt, frame_for(opt), make_blank(opt), fonts);
   FUZZ_CHECK(out.flush(), "writing to memory failed");
   FUZZ_CHECK(!in.failed(), "reading from memory failed");
   if (with_artwork) unlink(artwork_path.c_str());
@@ -137,8 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(scan.showpages == counts.page_count,
                "the page total differs from the pages the body printed");
   }
-  FUZZ_CHECK(printable_bytes(scan.shown_text) == printable_bytes(text),
-             "the body does not show the source's bytes");
-  FUZZ_CHECK(body == reference_body(text, opt), "the body differs from the plain rules");
+  if (opt.charset == char_set::raw && !opt.wrap_lines) {
+    FUZZ_CHECK(printable_bytes(scan.shown_text) == printable_bytes(text),
+               "the body does not show the source's bytes");
+  }
+  FUZZ_CHECK(body == reference_body(text, opt, fonts), "the body differs from the plain rules");
   return 0;
 }

@@ -68,7 +68,7 @@ bool reference_number(std::string_view value, uint16_t& number) {
 }
 
 bool same_options(const print_options& a, const print_options& b) {
-  return a.portrait == b.portrait && a.wrap_lines == b.wrap_lines &&
+  return a.portrait == b.portrait && a.wrap_lines == b.wrap_lines && a.charset == b.charset &&
          a.kill_formfeeds == b.kill_formfeeds && a.quick_mode == b.quick_mode &&
          a.fontsize == b.fontsize && a.fontname == b.fontname && a.tab_width == b.tab_width &&
          a.outfn == b.outfn && a.spooler_destination == b.spooler_destination &&
@@ -91,7 +91,7 @@ run_status check_switch(std::string_view token, print_options& options) {
   const char letter = token.size() >= 2 ? token[1] : '\0';
   const std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
   const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  if (std::string_view("DEFKLMNPQSTVW").find(upper) == std::string_view::npos || letter == '\0') {
+  if (std::string_view("CDEFKLMNPQSTVW").find(upper) == std::string_view::npos || letter == '\0') {
     FUZZ_CHECK(!status.ok(), "an unknown switch did not end the run");
     std::string expected = "Switch -";
     expected += letter;
@@ -102,12 +102,31 @@ run_status check_switch(std::string_view token, print_options& options) {
     FUZZ_CHECK(same_options(before, options), "an unknown switch changed a setting");
     return status;
   }
+  // A character set by one of its four names, in any letter case.
+  std::optional<char_set> set;
+  if (upper == 'C') {
+    std::string name;
+    for (char c : value) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (name == "utf8") set = char_set::utf8;
+    if (name == "latin1") set = char_set::latin1;
+    if (name == "cp437") set = char_set::cp437;
+    if (name == "raw") set = char_set::raw;
+    if (!set) {
+      FUZZ_CHECK(!status.ok(), "an unknown character set did not end the run");
+      FUZZ_CHECK(status.message() == "Unknown character set \"" + std::string(value) +
+                                         "\" (utf8, latin1, cp437 or raw)\n",
+                 "wrong unknown-character-set message");
+      FUZZ_CHECK(same_options(before, options), "an unknown character set changed a setting");
+      return status;
+    }
+  }
   FUZZ_CHECK(status.ok(), "a known switch ended the run");
 
   // Everything but what the letter names stays as it was.
   print_options expected = before;
   uint16_t number = 0;
   switch (upper) {
+    case 'C': expected.charset = *set; break;
     case 'D':
       expected.spooler_destination = false;
       if (!value.empty() && value[0] >= '0' && value[0] <= '9') {

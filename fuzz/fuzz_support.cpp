@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <algorithm>
+
 #include "layout/geometry.h"
+#include "text/characters.h"
 
 // The bytes a text input delivers for a file's raw bytes: everything from the
 // first 0x1A on is gone, and carriage return + line feed is one line feed.
@@ -65,7 +68,9 @@ body_scan scan_body(std::string_view body) {
         ++i;
       }
       ++i;  // the closing parenthesis
-      if (body.substr(i, 5) != " show") fail("a string not followed by show");
+      if (body.substr(i, 5) != " show" && body.substr(i, 7) != " zvdraw") {
+        fail("a string not followed by show or zvdraw");
+      }
       continue;
     }
     if (c == ')') return fail("unbalanced )"), scan;
@@ -87,60 +92,170 @@ body_scan scan_body(std::string_view body) {
   return scan;
 }
 
-// The body's rules, one byte at a time, with no shortcuts.
-std::string reference_body(std::string_view text, const print_options& opt) {
+// The body's rules, one character at a time, with no shortcuts.
+std::string reference_body(std::string_view text, const print_options& opt,
+                           const char_fonts& fonts) {
   const page_frame& frame = frame_for(opt);
   const float first_baseline = static_cast<uint16_t>(frame.top - opt.fontsize);
   const double step = opt.fontsize * 1.05;
+  // Columns of 0.6 em from the left margin to the frame's right edge.
+  const uint64_t columns =
+      opt.wrap_lines ? std::max<uint64_t>(1, (frame.right - frame.left_margin) * 10 / (6 * opt.fontsize))
+                     : UINT64_MAX;
   std::string out;
   out.reserve(2 * text.size() + 64);
   uint64_t pages = 0;
   bool page_open = false;
+  unsigned char_count = 1;
+  float y = first_baseline;
+  uint64_t hpos = 0;
+  bool crlf_flag = false;
+  bool drawn = false;  // the open string is one of drawn characters
+  bool empty = true;   // nothing written into the open string yet
+  int last = -1;
+
   auto begin_page = [&] {
     ++pages;
     out += "%%Page: " + std::to_string(pages) + " " + std::to_string(pages) + "\n" +
            std::to_string(pages - 1) + " /cpage exch def Pagesetup\n(";
     page_open = true;
+    drawn = false;
+    empty = true;
   };
+  auto close = [&] {
+    out += drawn ? ") zvdraw" : ") show";
+    drawn = false;
+  };
+  // A new string after `units` bytes written for the line.
+  auto reopen = [&](unsigned units) {
+    empty = true;
+    if (char_count + units + 2 >= 100) {
+      out += "\n(";
+      char_count = 0;
+    } else {
+      out += " (";
+      char_count += units + 2;
+    }
+  };
+  auto to_text = [&] {
+    if (drawn) {
+      close();
+      reopen(8);
+    }
+  };
+  auto split_if_full = [&] {
+    if (char_count >= 100) {
+      close();
+      out += "\n(";
+      char_count = 0;
+      empty = true;
+    }
+  };
+  // A line end of the source, or a wrap. True when it completes the page.
+  auto end_line = [&] {
+    close();
+    char_count = 1;
+    hpos = 0;
+    empty = true;
+    y = static_cast<float>(static_cast<double>(y) - step);
+    if (y > frame.bottom) {
+      char line[64];
+      std::snprintf(line, sizeof line, "\n%u %4.2f moveto\n(", unsigned{frame.left_margin},
+                    static_cast<double>(y));
+      out += line;
+      return false;
+    }
+    out += "\nshowpage\n";
+    page_open = false;
+    y = first_baseline;
+    return true;
+  };
+  auto column = [&] {
+    if (hpos >= columns) {
+      end_line();
+      if (!page_open) begin_page();
+    }
+    hpos += 1;
+  };
+  auto plain = [&](const std::string& bytes, unsigned units) {
+    column();
+    to_text();
+    out += bytes;
+    empty = false;
+    char_count += units;
+    split_if_full();
+  };
+
   begin_page();
-  unsigned char_count = 1;
-  float y = first_baseline;
-  uint64_t hpos = 0;
-  bool crlf_flag = false;
-  int last = -1;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char u = bytes[i];
+    if (opt.charset != char_set::raw && u >= 0x80) {
+      char32_t code_point;
+      if (opt.charset == char_set::utf8) {
+        const utf8_char c = decode_utf8(bytes + i, text.size() - i, false);
+        code_point = c.code_point;
+        i += c.length;
+      } else {
+        code_point = opt.charset == char_set::cp437 ? cp437_char(u) : latin1_char(u);
+        i += 1;
+      }
+      last = bytes[i - 1];
+      if (!page_open) begin_page();
+      const printed_char p = print_form(code_point);
+      if ((p.form == char_form::latin && !fonts.latin_body) ||
+          (p.form == char_form::drawn && !fonts.drawn.any())) {
+        plain("?", 1);
+      } else if (p.form == char_form::latin) {
+        plain(std::string(1, static_cast<char>(p.code)), 1);
+      } else if (p.form == char_form::named) {
+        column();
+        const unsigned closer = drawn ? 8 : 6;
+        close();
+        const std::string piece = " /" + std::string(glyph_name(p.glyph)) + " glyphshow";
+        out += piece;
+        reopen(closer + static_cast<unsigned>(piece.size()));
+      } else {
+        column();
+        if (!drawn) {
+          if (!empty) {
+            close();
+            reopen(6);
+          }
+          drawn = true;
+        }
+        out += static_cast<char>(p.code);
+        empty = false;
+        char_count += 1;
+        split_if_full();
+      }
+      continue;
+    }
+    const char c = static_cast<char>(u);
+    ++i;
     const bool dropped = c == '\f' && (opt.kill_formfeeds || ((last == '\n' || last == '\r') && crlf_flag));
     if (!dropped && !page_open) begin_page();
     switch (c) {
       case '\t': {
-        size_t n = opt.tab_width - hpos % opt.tab_width;
+        if (hpos >= columns) {
+          end_line();
+          if (!page_open) begin_page();
+        }
+        const uint64_t n = std::min<uint64_t>(opt.tab_width - hpos % opt.tab_width, columns - hpos);
+        to_text();
         out.append(n, ' ');
         hpos += n;
+        empty = false;
         break;
       }
       case '\n':
       case '\r':
-        out += ") show\n";
-        y = static_cast<float>(static_cast<double>(y) - step);
-        if (y > frame.bottom) {
-          char line[64];
-          std::snprintf(line, sizeof line, "%u %4.2f moveto\n(", unsigned{frame.left_margin},
-                        static_cast<double>(y));
-          out += line;
-          crlf_flag = false;
-        } else {
-          out += "showpage\n";
-          page_open = false;
-          y = first_baseline;
-          crlf_flag = true;
-        }
-        char_count = 1;
-        hpos = 0;
+        crlf_flag = end_line();
         break;
       case '\f':
         if (dropped) break;
-        out += ") show\nshowpage\n";
+        close();
+        out += "\nshowpage\n";
         page_open = false;
         y = first_baseline;
         char_count = 1;
@@ -148,30 +263,23 @@ std::string reference_body(std::string_view text, const print_options& opt) {
       case '(':
       case ')':
       case '\\':
-        out += '\\';
-        out += c;
-        char_count += 2;
-        hpos += 1;
+        plain(std::string{'\\', c}, 2);
         break;
       default:
         if (u < 0x20 || u == 0x7F) {
           char octal[8];
           std::snprintf(octal, sizeof octal, "\\%03o", unsigned{u});
-          out += octal;
-          char_count += 4;
+          plain(octal, 4);
         } else {
-          out += c;
-          char_count += 1;
+          plain(std::string(1, c), 1);
         }
-        hpos += 1;
     }
     last = u;
-    if (char_count >= 100) {
-      char_count = 0;
-      out += ") show\n(";
-    }
   }
-  if (page_open) out += ") show showpage\n";
+  if (page_open) {
+    close();
+    out += " showpage\n";
+  }
   out += "%%Trailer\n";
   if (opt.quick_mode) out += "%%Pages: " + std::to_string(pages) + "\n";
   out += "%%EOF\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "postscript/char_fonts.h"
 #include "settings/settings.h"
 
 // Stops the fuzzer with the reason; libFuzzer saves the input that did it.
@@ -38,13 +39,14 @@ struct body_scan {
 
 // Walks the body bytes: string literals must be closed on the line they open,
 // hold "(", ")" and "\" only escaped and no control byte (written in octal
-// instead), and be followed by " show"; every line must end in carriage
-// return + line feed.
+// instead), and be followed by " show" (or " zvdraw", for drawn characters);
+// every line must end in carriage return + line feed.
 body_scan scan_body(std::string_view body);
 
-// The body of a job for the translated text, by the body's rules one byte at
-// a time, with no shortcuts.
-std::string reference_body(std::string_view text, const print_options& opt);
+// The body of a job for the translated text, by the body's rules one
+// character at a time, with no shortcuts, for a prolog that defines `fonts`.
+std::string reference_body(std::string_view text, const print_options& opt,
+                           const char_fonts& fonts);
 
 // What is wrong with a whole job as a DSC document on a printer channel, or
 // nothing: see fuzz_support.cpp.

@@ -70,8 +70,15 @@ struct run_environment {
   std::optional<std::string> zvlcmd;  // switches before the command line's
   std::string titlebox_path;          // ZVLTITLE, else the default artwork path
   std::string login;                  // LOGNAME, or " " when it is not set
+  char_set locale_set = char_set::raw;  // the character set without -C
   paper_size paper;                   // the host's paper size (libpaper)
 };
+
+std::optional<std::string_view> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string_view(value);
+}
 
 run_environment read_environment() {
   run_environment env;
@@ -80,6 +87,8 @@ run_environment read_environment() {
   env.titlebox_path = artwork ? artwork : default_tb_path;
   const char* login = std::getenv("LOGNAME");
   env.login = login ? login : " ";
+  env.locale_set = locale_char_set(environment_value("LC_ALL"), environment_value("LC_CTYPE"),
+                                   environment_value("LANG"));
   env.paper = paper_size_named(system_paper_name());
   return env;
 }
@@ -182,6 +191,7 @@ class run {
       return status_ok;
     }
     const run_environment env = read_environment();
+    options_.charset = env.locale_set;
     options_.paper = env.paper;
     // When the jobs go to standard output, nothing else may, from the start.
     messages_to_standard_error_ = jobs_go_to_standard_output(env.zvlcmd, argc, argv);
@@ -358,15 +368,19 @@ class run {
                  std::to_string(counts.line_count) + "   Pages " +
                  std::to_string(counts.page_count) + "  ");
       }
+    } else {
+      // Quick mode counts nothing, but the prolog must know the characters.
+      counts.characters = scan_characters(in, options_);
     }
     if (options_.verbose) progress("...Printing\n");
+    const char_fonts fonts = job_char_fonts(options_, counts.characters, texts);
     // Every job reaches the output whole, or not at all, before the next
     // begins; a job the run unwinds past is taken back.
     output_job job(out);
     // A spooler lists the job by its title.
-    if (!job.begin(job_name_of(texts.title_text))) end_on_write_failure();
-    send_ps_header(options_, frame, entry, counts, texts, artwork, out);
-    send_ps_body(in, out, options_, frame, blank);
+    if (!job.begin(job_name_of(texts.title_text, options_.charset))) end_on_write_failure();
+    send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
+    send_ps_body(in, out, options_, frame, blank, fonts);
     if (!job.finish()) end_on_write_failure();
     if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
   }

@@ -28,8 +28,10 @@ constexpr const char* usage_text =
 // What this host adds to the switches above.
 constexpr const char* host_additions_text =
     "On Linux also:\n"
+    "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the locale's)\n"
     "       -D-     Write the jobs to standard output\n"
     "       -Pname  Print on CUPS destination name (-P: the default destination)\n"
+    "       -W      Wrap long lines at the frame\n"
     "       -       Print standard input\n"
     "       --      Take every later argument as a file name\n"
     "       --help  Show this screen\n"

@@ -13,14 +13,17 @@ struct page_frame {
   uint16_t left_margin;  // x at which every body line starts
   uint16_t top;          // top of the text area; first baseline is top - fontsize
   uint16_t bottom;       // a line is set on the page only if its baseline is above this
+  uint16_t right;        // the frame's right edge, where -W wraps lines
 };
-constexpr page_frame portrait_frame{78, 767, 90};
-constexpr page_frame landscape_frame{42, 540, 75};
+constexpr page_frame portrait_frame{78, 767, 90, 576};
+constexpr page_frame landscape_frame{42, 540, 75, 756};
 // A4 keeps Letter's distances from the sheet's edges: the frame's top stays 26
 // points below the top edge, so portrait text gains the 50 points A4 is
 // taller; landscape text, across the sheet, loses the 17 points it is narrower.
-constexpr page_frame a4_portrait_frame{78, 817, 90};
-constexpr page_frame a4_landscape_frame{42, 523, 75};
+// The frame's right edge is 17 points further left in portrait (the sheet is
+// narrower) and 50 further right in landscape (the sheet is longer).
+constexpr page_frame a4_portrait_frame{78, 817, 90, 559};
+constexpr page_frame a4_landscape_frame{42, 523, 75, 806};
 
 // Line step as a multiple of the font size.
 constexpr double line_step_factor = 1.05;

@@ -24,12 +24,14 @@ uint64_t four_masks(const char* p) {
 }
 
 // A class of bytes: the bytes given as template arguments and, when
-// `with_controls` is set, the control bytes 0x00 to 0x1F and 0x7F as well.
-template <bool with_controls, char... members>
+// `with_controls` is set, the control bytes 0x00 to 0x1F and 0x7F as well,
+// and when `with_high` is set, the bytes 0x80 to 0xFF.
+template <bool with_controls, bool with_high, char... members>
 struct byte_class {
   static constexpr bool contains(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return (with_controls && (u < 0x20 || u == 0x7F)) || ((c == members) || ...);
+    return (with_controls && (u < 0x20 || u == 0x7F)) || (with_high && u >= 0x80) ||
+           ((c == members) || ...);
   }
 
   // Bit i is set when p[i] is a member, for i from 0 to 15. All sixteen bytes
@@ -43,6 +45,8 @@ struct byte_class {
       controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes) |
                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
     }
+    // The mask takes each byte's top bit, which the high bytes have set.
+    if constexpr (with_high) controls = controls | bytes;
     const __m128i hits = (controls | ... | _mm_cmpeq_epi8(bytes, _mm_set1_epi8(members)));
     return static_cast<uint32_t>(_mm_movemask_epi8(hits));
 #else
@@ -59,8 +63,13 @@ struct byte_class {
 
 // The bytes given as template arguments.
 template <char... members>
-using byte_set = byte_class<false, members...>;
+using byte_set = byte_class<false, false, members...>;
 
 // The control bytes and the bytes given as template arguments.
 template <char... members>
-using controls_and = byte_class<true, members...>;
+using controls_and = byte_class<true, false, members...>;
+
+// The control bytes, the bytes 0x80 to 0xFF and the bytes given as template
+// arguments.
+template <char... members>
+using controls_high_and = byte_class<true, true, members...>;

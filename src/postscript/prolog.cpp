@@ -8,6 +8,7 @@
 #include "platform/dos_dir.h"
 #include "platform/host_path.h"
 #include "platform/text_stream.h"
+#include "postscript/char_fonts.h"
 #include "postscript/ps_text.h"
 #include "postscript/title_fit.h"
 
@@ -103,58 +104,90 @@ void write_moveto(text_output& out, unsigned x, unsigned y) {
 constexpr unsigned item_size_tenths = 100;
 constexpr unsigned title_size_tenths = 180;
 
-// "/Helvetica findfont <size> scalefont setfont"
-void write_helvetica(text_output& out, unsigned size_tenths) {
-  out.write_plain("/Helvetica findfont ");
+// How the title-block texts are shown: their character set, what the job
+// defines for them, and the font that shows them.
+struct title_text_form {
+  char_set set;
+  bool latin;  // Helvetica is re-encoded, as ZvLatinHelvetica
+  bool drawn;  // the job has the drawn font
+  std::string_view font() const { return latin ? latin_title_font : "Helvetica"; }
+  // The ellipsis: StandardEncoding's code, or the Latin encoding's.
+  std::string_view ellipsis() const { return latin ? "\\205" : ellipsis_code; }
+};
+
+// "/Helvetica findfont <size> scalefont setfont", in the title-block font.
+void write_helvetica(text_output& out, const title_text_form& form, unsigned size_tenths) {
+  out.put('/');
+  out.write_plain(form.font());
+  out.write_plain(" findfont ");
   write_ps_tenths(out, size_tenths);
   out.write_plain(" scalefont setfont");
 }
 
-// The shown part of a fitted text, escaped, with the ellipsis where a part is
-// left out.
-void write_fitted_text(text_output& out, std::string_view text, const text_fit& fit,
-                       kept_end keep) {
-  if (fit.shortened && keep == kept_end::end) out.write_plain(ellipsis_code);
-  write_ps_string_text(out, text.substr(fit.first_byte, fit.end_byte - fit.first_byte));
-  if (fit.shortened && keep == kept_end::start) out.write_plain(ellipsis_code);
+// The glyphs of a title-block text as the job shows them, for measuring.
+std::vector<text_glyph> title_glyphs(std::string_view text, const title_text_form& form) {
+  if (form.set == char_set::raw) return standard_encoding_glyphs(text);
+  return shown_glyphs(text, form.set, form.latin, form.drawn);
 }
 
-// A text item: "x y moveto (<label><escaped text>) show", nothing after. A
-// text too wide for its cell is set smaller, between gsave and grestore, and
-// past the smallest size shortened at the end that `keep` does not keep.
+// The shown part of a fitted text, with the ellipsis where a part is left
+// out. Where the string is open, to be closed by ") show".
+void write_fitted_text(text_output& out, std::string_view text, const text_fit& fit,
+                       kept_end keep, const title_text_form& form) {
+  if (fit.shortened && keep == kept_end::end) out.write_plain(form.ellipsis());
+  write_shown_text(out, text.substr(fit.first_byte, fit.end_byte - fit.first_byte), form.set,
+                   form.latin, form.drawn);
+  if (fit.shortened && keep == kept_end::start) out.write_plain(form.ellipsis());
+}
+
+// A text item: "x y moveto (<label><text>) show", nothing after; the text in
+// its character set. A text too wide for its cell is set smaller, between
+// gsave and grestore, and past the smallest size shortened at the end that
+// `keep` does not keep.
 void write_item(text_output& out, const item_place& place, std::string_view label,
-                std::string_view text, kept_end keep = kept_end::start) {
+                std::string_view text, const title_text_form& form,
+                kept_end keep = kept_end::start) {
   const unsigned room = (place.cell_right - place.x) * 10u - cell_padding_tenths;
-  const text_fit fit = fit_text(standard_encoding_width(label), standard_encoding_glyphs(text),
-                                room, item_size_tenths, keep);
+  const text_fit fit = fit_text(standard_encoding_width(label), title_glyphs(text, form), room,
+                                item_size_tenths, keep);
   const bool smaller = fit.size_tenths != item_size_tenths;
   write_moveto(out, place.x, place.y);
   if (smaller) {
     out.write_plain("gsave ");
-    write_helvetica(out, fit.size_tenths);
+    write_helvetica(out, form, fit.size_tenths);
     out.put(' ');
   }
   out.put('(');
   out.write(label);
-  write_fitted_text(out, text, fit, keep);
+  write_fitted_text(out, text, fit, keep, form);
   out.write_plain(") show");
   if (smaller) out.write_plain(" grestore");
 }
 
 // The large title, centred in its cell: "/Helvetica findfont 18 scalefont
 // setfont x y moveto (<title>) center show", set smaller when it is too wide.
-void write_title(text_output& out, const title_place& place, std::string_view title) {
+// A title shown in pieces (glyphs by name, drawn characters) is centred by
+// zvcenter, which measures the pieces on the printer.
+void write_title(text_output& out, const title_place& place, std::string_view title,
+                 const title_text_form& form) {
   const unsigned room = (place.cell_right - place.cell_left) * 10u - 2 * cell_padding_tenths;
   const text_fit fit =
-      fit_text(0, standard_encoding_glyphs(title), room, title_size_tenths, kept_end::start);
-  write_helvetica(out, fit.size_tenths);
+      fit_text(0, title_glyphs(title, form), room, title_size_tenths, kept_end::start);
+  const std::string_view shown = title.substr(fit.first_byte, fit.end_byte - fit.first_byte);
+  const bool pieces = !shows_as_one_string(shown, form.set);
+  write_helvetica(out, form, fit.size_tenths);
   out.put(' ');
   write_ps_tenths(out, (place.cell_left + place.cell_right) * 5u);
   out.put(' ');
   out.write_uint(place.y);
-  out.write_plain(" moveto (");
-  write_fitted_text(out, title, fit, kept_end::start);
-  out.write_plain(") center show");
+  out.write_plain(pieces ? " moveto {(" : " moveto (");
+  write_fitted_text(out, title, fit, kept_end::start, form);
+  if (pieces) {
+    out.write_plain(") show} ");
+    out.write_plain(center_pieces);
+  } else {
+    out.write_plain(") center show");
+  }
 }
 
 void write_count(text_output& out, std::string_view head, uint64_t count, std::string_view tail) {
@@ -250,22 +283,53 @@ title_artwork resolve_title_artwork(std::string_view dos_path) {
   return {std::string(dos_path), host_path_of(dos_path)};
 }
 
+char_fonts job_char_fonts(const print_options& opt, const char_usage& body,
+                          const title_block_texts& texts) {
+  char_fonts fonts;
+  if (opt.charset == char_set::raw) return fonts;
+  char_usage title;
+  for (const std::string* text :
+       {&texts.path, &texts.title_text, &texts.docnum_text, &texts.message, &texts.login}) {
+    title.add(text_usage(*text, opt.charset));
+  }
+  fonts.latin_body = body.latin;
+  fonts.latin_title = title.latin;
+  fonts.drawn = body.drawn | title.drawn;
+  fonts.centered_pieces = !shows_as_one_string(texts.title_text, opt.charset);
+  return fonts;
+}
+
 void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
                     const text_counts& counts, const title_block_texts& texts,
-                    const title_artwork& artwork, text_output& out) {
+                    const title_artwork& artwork, const char_fonts& fonts, text_output& out) {
   const bool show_counts = !opt.quick_mode;
   const title_block_layout& at = title_block_for(opt);
   const layout_texts drawing = layout_texts_for(opt);
+  const title_text_form form{opt.charset, fonts.latin_title, fonts.drawn.any()};
 
   write_header_comments(opt, counts, texts.title_text, out);
   out.write(fixed_procedures);
   copy_title_artwork(artwork, out);
+  write_char_definitions(out, fonts);
+  if (fonts.latin_body) {
+    out.put('/');
+    out.write(latin_body_font);
+    out.put(' ');
+    write_font_name(out, opt.fontname);
+    out.write(" zvrecode\n");
+  }
+  if (fonts.latin_title) {
+    out.put('/');
+    out.write(latin_title_font);
+    out.write(" /Helvetica zvrecode\n");
+  }
 
   out.write("/titleblock { 0 setgray 1 setlinewidth ");
   out.write(drawing.block_lines);
-  out.write("/Helvetica findfont 10 scalefont setfont\n");
+  write_helvetica(out, form, item_size_tenths);
+  out.put('\n');
 
-  write_item(out, at.file, "FILE: ", texts.path, kept_end::end);
+  write_item(out, at.file, "FILE: ", texts.path, form, kept_end::end);
   out.put(' ');
   write_moveto(out, at.page.x, at.page.y);
   out.write("(Page ) show  cpage str cvs show");
@@ -300,21 +364,26 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     }
   }
 
-  write_item(out, at.docnum, "Doc #: ", texts.docnum_text);
+  write_item(out, at.docnum, "Doc #: ", texts.docnum_text, form);
   out.put(' ');
-  write_item(out, at.login, "Logname: ", texts.login);
+  write_item(out, at.login, "Logname: ", texts.login, form);
   out.put(' ');
   write_moveto(out, at.size.x, at.size.y);
   write_count(out, "(Size: ", entry.size, ") show\n");
-  write_item(out, at.message, "", texts.message);
+  write_item(out, at.message, "", texts.message, form);
   out.put('\n');
 
-  write_title(out, at.title, texts.title_text);
+  write_title(out, at.title, texts.title_text, form);
   out.write("\n} def\n");
 
   out.write("/Pagesetup { ");
   out.write(drawing.page_frame);
-  write_font_name(out, opt.fontname);
+  if (fonts.latin_body) {
+    out.put('/');
+    out.write(latin_body_font);
+  } else {
+    write_font_name(out, opt.fontname);
+  }
   out.write(" findfont ");
   out.write_uint(opt.fontsize);
   out.write(" scalefont setfont ");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "layout/geometry.h"
+#include "postscript/char_fonts.h"
 #include "settings/settings.h"
 #include "source/file_list.h"
 #include "source/statistics.h"
@@ -33,8 +34,15 @@ struct title_artwork {
 };
 title_artwork resolve_title_artwork(std::string_view dos_path);
 
+// What one job defines for characters beyond ASCII, in opt.charset: what the
+// body needs (`body`, found by reading the source) and what the title-block
+// texts need. Nothing in raw, nor for ASCII text.
+char_fonts job_char_fonts(const print_options& opt, const char_usage& body,
+                          const title_block_texts& texts);
+
 // Writes the prolog of one job for `entry`, in the orientation and font of
-// `opt` on the page `frame`; the counts are shown unless opt.quick_mode.
+// `opt` on the page `frame`; the counts are shown unless opt.quick_mode. The
+// title-block texts are shown in opt.charset, with the definitions `fonts`.
 void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
                     const text_counts& counts, const title_block_texts& texts,
-                    const title_artwork& artwork, text_output& out);
+                    const title_artwork& artwork, const char_fonts& fonts, text_output& out);

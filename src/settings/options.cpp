@@ -13,6 +13,16 @@ void set_number(uint16_t& field, std::string_view value) {
   if (std::optional<uint16_t> n = read_switch_number(value)) field = *n;
 }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void set_default_options(print_options& options) { options = print_options{}; }
@@ -30,10 +40,58 @@ std::optional<uint16_t> read_switch_number(std::string_view value) {
   return negative ? static_cast<uint16_t>(0u - n) : n;
 }
 
+std::optional<char_set> char_set_named(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    char_set set;
+  } names[] = {{"utf8", char_set::utf8},
+               {"latin1", char_set::latin1},
+               {"cp437", char_set::cp437},
+               {"raw", char_set::raw}};
+  for (const auto& entry : names) {
+    if (equal_ignoring_case(name, entry.name)) return entry.set;
+  }
+  return std::nullopt;
+}
+
+char_set locale_char_set(std::optional<std::string_view> lc_all,
+                         std::optional<std::string_view> lc_ctype,
+                         std::optional<std::string_view> lang) {
+  std::string_view locale;
+  for (const std::optional<std::string_view>& value : {lc_all, lc_ctype, lang}) {
+    if (value && !value->empty()) {
+      locale = *value;
+      break;
+    }
+  }
+  const size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return char_set::raw;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  // The C library's own reading of a codeset: letters and digits only, in
+  // any case ("UTF-8", "utf8" and "Utf_8" are one name).
+  std::string normal;
+  for (char c : codeset) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      normal += ascii_lower(c);
+    }
+  }
+  return normal == "utf8" ? char_set::utf8 : char_set::raw;
+}
+
 run_status process_cmdline_option(std::string_view token, print_options& options) {
   char letter = token.size() >= 2 ? token[1] : '\0';
   std::string_view value = token.size() >= 2 ? token.substr(2) : std::string_view();
   switch (letter) {
+    case 'C':
+    case 'c':
+      if (std::optional<char_set> set = char_set_named(value)) {
+        options.charset = *set;
+      } else {
+        return run_status::failure(status_failure, "Unknown character set \"" + std::string(value) +
+                                                       "\" (utf8, latin1, cp437 or raw)\n");
+      }
+      break;
     case 'D':
     case 'd':
       options.spooler_destination = false;

@@ -23,6 +23,11 @@ constexpr const char* default_message = "Printed with ZORVEL " ZORVEL_VERSION;
 // The title-artwork file when ZVLTITLE is not set.
 constexpr const char* default_tb_path = "c:\\titlebox.ps";
 
+// How the bytes of a source and of the title-block texts are read as
+// characters (-C). Raw prints every byte as it stands, in the font's own
+// encoding; the others print each character as itself.
+enum class char_set : uint8_t { raw, utf8, latin1, cp437 };
+
 // The sheets a job is laid out for. Letter is the layout of every size but A4.
 enum class paper_size : uint8_t { letter, a4 };
 
@@ -40,6 +45,10 @@ struct print_options {
   paper_size paper = paper_size::letter;
   // Long lines wrap at the frame (-W).
   bool wrap_lines = false;
+  // How source bytes are read as characters (-C). The driver sets the
+  // locale's default (UTF-8 when the locale's character set is, else raw)
+  // before any switch is applied.
+  char_set charset = char_set::raw;
   // Form feeds in a source start no page (-K).
   bool kill_formfeeds = false;
   // No statistics pass and no counts in the title block (-Q).

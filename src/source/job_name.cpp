@@ -1,6 +1,8 @@
 // Spooler job names.
 #include "source/job_name.h"
 
+#include "text/characters.h"
+
 namespace {
 
 constexpr std::string_view replacement_mark = "\xEF\xBF\xBD";  // U+FFFD
@@ -45,9 +47,38 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+// A code point as UTF-8.
+void append_utf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
-std::string job_name_of(std::string_view title_text) {
+std::string job_name_of(std::string_view title_text, char_set set) {
+  if (set != char_set::raw) {
+    std::string name;
+    for_each_char(title_text, set, [&name](const unsigned char*, size_t, char32_t c) {
+      // Control characters, C1 ones (and the bytes Windows-1252 leaves
+      // unassigned) among them, are refused.
+      const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+      append_utf8(name, control ? char32_t{0xFFFD} : c);
+    });
+    return name;
+  }
   const bool utf8 = is_valid_utf8(title_text);
   std::string name;
   for (const char c : title_text) {

@@ -89,9 +89,7 @@ TEST(SwitchDocumentation, EveryAcceptedSwitchIsDescribed) {
 
   program_result usage = run_program({"--help"});
   ASSERT_EQ(usage.status, 0);
-  std::set<char> expected_in_usage = accepted;
-  expected_in_usage.erase('W');  // accepted, no effect, and not listed
-  EXPECT_EQ(letters(usage_switch_letters(usage.out)), letters(expected_in_usage));
+  EXPECT_EQ(letters(usage_switch_letters(usage.out)), letters(accepted));
 
   const std::string readme = read_file(source_file("README.md"));
   for (char letter : accepted) {

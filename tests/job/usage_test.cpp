@@ -37,9 +37,12 @@ TEST(PrintUsage, HelpAddsWhatThisHostAdds) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, std::string(usage_screen) +
                           "On Linux also:\r\n"
+                          "       -Cset   Character set: utf8, latin1, cp437 or raw (default: the "
+                          "locale's)\r\n"
                           "       -D-     Write the jobs to standard output\r\n"
                           "       -Pname  Print on CUPS destination name (-P: the default "
                           "destination)\r\n"
+                          "       -W      Wrap long lines at the frame\r\n"
                           "       -       Print standard input\r\n"
                           "       --      Take every later argument as a file name\r\n"
                           "       --help  Show this screen\r\n"

@@ -38,6 +38,9 @@ struct body_setup {
   uint16_t tab_width = 8;
   bool kill_formfeeds = false;
   bool quick_mode = false;
+  char_set charset = char_set::raw;
+  bool wrap_lines = false;
+  char_fonts fonts = {};
 };
 
 // The body of `source` as the program writes it after a prolog for `setup`.
@@ -48,15 +51,25 @@ std::string body(const std::string& source, const body_setup& setup = {}) {
   options.tab_width = setup.tab_width;
   options.kill_formfeeds = setup.kill_formfeeds;
   options.quick_mode = setup.quick_mode;
+  options.charset = setup.charset;
+  options.wrap_lines = setup.wrap_lines;
 
   text_input in;
   in.open_memory(source);
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, frame_for(options), make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options), setup.fonts);
   out.flush();
   return written;
+}
+
+// A prolog that defines the Latin body font and every drawn glyph.
+char_fonts every_font() {
+  char_fonts fonts;
+  fonts.latin_body = true;
+  fonts.drawn.set();
+  return fonts;
 }
 
 std::string repeat(const std::string& text, int times) {
@@ -414,6 +427,185 @@ TEST(SendPsBody, NoSourceTabFormFeedOrCtrlZReachesTheOutput) {
   EXPECT_TRUE(written.ends_with(closing));
 }
 
+TEST(SendPsBody, CharactersBeyondAsciiInTheirPrintedForms) {
+  // Latin-1 and Windows-1252 characters are bytes of the re-encoded body
+  // font; the rest of the Latin set is shown by name between two strings;
+  // box drawing, blocks and the replacement mark are strings of the drawn
+  // font, shown by zvdraw.
+  const std::string drawn_closing = ") zvdraw showpage\r\n" + trailer;
+  struct Case {
+    const char* name;
+    std::string source;
+    char_set set;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Latin-1 letters", "Caf\xC3\xA9 \xC3\x85", char_set::utf8,
+       opening + "Caf\xE9 \xC5" + closing},
+      {"Windows-1252 characters", "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC\xE2\x80\xA6\xC5\xBD",
+       char_set::utf8, opening + "\x93q\x94 \x80\x85\x8E" + closing},
+      {"no-break space and soft hyphen", "a\xC2\xA0\xC2\xAD", char_set::utf8,
+       opening + "a\xA0\xAD" + closing},
+      {"a glyph by name", "S\xC5\x82x", char_set::utf8,
+       opening + "S) show /lslash glyphshow (x" + closing},
+      {"a glyph by name first on its line", "\xE2\x88\x92", char_set::utf8,
+       opening + ") show /minus glyphshow (" + closing},
+      {"box drawing opens no empty string", "\xE2\x94\x8C\xE2\x94\x80", char_set::utf8,
+       opening + "l`" + drawn_closing},
+      {"text, box drawing, text", "a\xE2\x94\x82" "b", char_set::utf8,
+       opening + "a) show (b) zvdraw (b" + closing},
+      {"box drawing before a line end", "\xE2\x94\x82\n", char_set::utf8,
+       opening + "b) zvdraw\r\n78 746.50 moveto\r\n(" + closing},
+      {"blocks", "\xE2\x96\x88\xE2\x96\x91", char_set::utf8, opening + "\xE8\xF1" + drawn_closing},
+      {"an emoji is one replacement mark", "\xF0\x9F\x98\x80", char_set::utf8,
+       opening + "?" + drawn_closing},
+      {"Cyrillic", "\xD0\x96\xD0\xB8", char_set::utf8, opening + "?" "?" + drawn_closing},
+      {"a stray byte as Latin-1, then an escaped byte", "\xC3(", char_set::utf8,
+       opening + "\xC3\\(" + closing},
+      {"a sequence cut by the end of the text", "ab\xE2\x82", char_set::utf8,
+       opening + "ab\xE2\x82" + closing},
+      {"an overlong form", "\xC0\xAF", char_set::utf8, opening + "\xC0\xAF" + closing},
+      {"a surrogate", "\xED\xA0\x80", char_set::utf8, opening + "\xED\xA0\x80" + closing},
+      {"past U+10FFFF: the unassigned 0x90 is a replacement mark", "\xF4\x90\x80\x80", char_set::utf8,
+       opening + "\xF4) show (?) zvdraw (\x80\x80" + closing},
+      {"a C1 control", "\xC2\x85", char_set::utf8, opening + "?" + drawn_closing},
+      {"control bytes stay octal", "\x01\xC3\xA9\x7F", char_set::utf8,
+       opening + "\\001\xE9\\177" + closing},
+      {"Latin-1 read as Windows-1252", "caf\xE9 \x80\x93\x9F", char_set::latin1,
+       opening + "caf\xE9 \x80\x93\x9F" + closing},
+      {"Latin-1 unassigned bytes", "a\x81\x8D\x8F\x90\x9D", char_set::latin1,
+       opening + "a) show (?????" + drawn_closing},
+      {"code page 437 box and letters", "\xDA\xC4\xBF\n\x82\x81", char_set::cp437,
+       opening + "l`p) zvdraw\r\n78 746.50 moveto\r\n(\xE9\xFC" + closing},
+      {"code page 437 by name and replaced", "\xF2\xE3", char_set::cp437,
+       opening + ") show /greaterequal glyphshow (?" + drawn_closing},
+      {"raw keeps the bytes", "caf\xC3\xA9\xE2\x94\x80", char_set::raw,
+       opening + "caf\xC3\xA9\xE2\x94\x80" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source, {.charset = c.set, .fonts = every_font()}), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, FormsThePrologLacksPrintAsQuestionMarks) {
+  // Were the source to change after the prolog was written, a character
+  // whose font the prolog did not define prints as "?", never as an error.
+  EXPECT_EQ(body("caf\xC3\xA9\xE2\x94\x80\xC5\x82", {.charset = char_set::utf8}),
+            opening + "caf?" "?) show /lslash glyphshow (" + closing);
+}
+
+TEST(SendPsBody, EveryCharacterIsOneColumn) {
+  struct Case {
+    const char* name;
+    std::string source;
+    char_set set;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"two-byte letters", "\xC3\xA9\xC3\xA8\tx", char_set::utf8,
+       opening + "\xE9\xE8      x" + closing},
+      {"a glyph by name", "\xC5\x82\tx", char_set::utf8,
+       opening + ") show /lslash glyphshow (       x" + closing},
+      {"box drawing", "\xE2\x94\x82\xE2\x94\x82\xE2\x94\x82\tx", char_set::utf8,
+       opening + "bbb) zvdraw (     x" + closing},
+      {"a replacement mark", "\xF0\x9F\x98\x80\tx", char_set::utf8,
+       opening + "?) zvdraw (       x" + closing},
+      {"bytes of a broken sequence, one each", "\xE2\x82\tx", char_set::utf8,
+       opening + "\xE2\x82      x" + closing},
+      {"code page 437", "\xC9\xCD\tx", char_set::cp437, opening + "\xB4\xB0) zvdraw (      x" + closing},
+      {"raw: every byte", "\xC3\xA9\tx", char_set::raw, opening + "\xC3\xA9      x" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source, {.charset = c.set, .fonts = every_font()}), c.expected) << c.name;
+  }
+}
+
+TEST(SendPsBody, SplitsCountTheBytesWritten) {
+  const std::string split = ") show\r\n(";
+  const std::string e_acute_99 = repeat("\xE9", 99);
+  // A two-byte letter written as one byte counts one unit.
+  EXPECT_EQ(body(repeat("\xC3\xA9", 100), {.charset = char_set::utf8, .fonts = every_font()}),
+            opening + e_acute_99 + split + "\xE9" + closing);
+  // A glyph by name counts the bytes that show it: ") show /lslash
+  // glyphshow" is 24, and " (" two more, so the fourth fills the line.
+  const std::string by_name = ") show /lslash glyphshow (";
+  EXPECT_EQ(body(repeat("\xC5\x82", 5), {.charset = char_set::utf8, .fonts = every_font()}),
+            opening + by_name + by_name + by_name + ") show /lslash glyphshow\r\n(" + by_name +
+                closing);
+  // Drawn characters count one each, and a change of font its bytes.
+  EXPECT_EQ(body(repeat("\xE2\x94\x80", 120), {.charset = char_set::utf8, .fonts = every_font()}),
+            opening + std::string(99, '`') + ") zvdraw\r\n(" + std::string(21, '`') +
+                ") zvdraw showpage\r\n" + trailer);
+  EXPECT_EQ(body(std::string(88, 'a') + "\xE2\x94\x80" "b",
+                 {.charset = char_set::utf8, .fonts = every_font()}),
+            opening + std::string(88, 'a') + ") show (`) zvdraw\r\n(b" + closing);
+}
+
+TEST(SendPsBody, CharactersCutByReadBlocks) {
+  const size_t block = text_input::block_size;
+  for (size_t before : {block - 1, block - 2, block - 3}) {
+    // Text up to just before the boundary, then a character of 2 to 4 bytes
+    // across it.
+    for (const std::string character : {"\xC3\xA9", "\xE2\x94\x80", "\xF0\x9F\x98\x80"}) {
+      std::string source(before, 'a');
+      source += character + "z";
+      const std::string written =
+          body(source, {.charset = char_set::utf8, .fonts = every_font()});
+      const std::string shown_as = character == "\xC3\xA9"       ? "a\xE9z) show showpage"
+                                   : character == "\xE2\x94\x80" ? "a) show (`) zvdraw (z) show showpage"
+                                                                  : "a) show (?) zvdraw (z) show showpage";
+      EXPECT_TRUE(written.ends_with(shown_as + "\r\n" + trailer))
+          << before << " " << testing::PrintToString(character);
+      EXPECT_EQ(written.find('\xC3'), std::string::npos);
+      EXPECT_EQ(written.find('\xE2'), std::string::npos);
+      EXPECT_EQ(written.find('\xF0'), std::string::npos);
+    }
+  }
+}
+
+TEST(SendPsBody, WrapsLinesAtTheFrame) {
+  const std::string x83(83, 'x');
+  struct Case {
+    const char* name;
+    std::string source;
+    body_setup setup;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"83 columns fit a portrait line", x83 + "\n", {.wrap_lines = true},
+       opening + x83 + ") show\r\n78 746.50 moveto\r\n(" + closing},
+      {"the 84th begins the next line", x83 + "yz", {.wrap_lines = true},
+       opening + x83 + ") show\r\n78 746.50 moveto\r\n(yz" + closing},
+      {"without -W the line runs on", x83 + "y", {},
+       opening + x83 + "y" + closing},
+      {"a landscape line holds 119, split after 99", std::string(120, 'x'),
+       {.portrait = false, .wrap_lines = true},
+       opening + std::string(99, 'x') + ") show\r\n(" + std::string(20, 'x') +
+           ") show\r\n42 519.50 moveto\r\n(x" + closing},
+      {"8 points: 103 columns", std::string(104, 'x'), {.fontsize = 8, .wrap_lines = true},
+       opening + std::string(99, 'x') + ") show\r\n(xxxx) show\r\n78 750.60 moveto\r\n(x" +
+           closing},
+      {"a tab stops at the edge, the next character wraps",
+       repeat("\t", 11) + "ab", {.wrap_lines = true},
+       opening + std::string(83, ' ') + ") show\r\n78 746.50 moveto\r\n(ab" + closing},
+      {"a tab on a full line wraps first", x83 + "\tb", {.wrap_lines = true},
+       opening + x83 + ") show\r\n78 746.50 moveto\r\n(        b" + closing},
+      {"a character beyond ASCII wraps like any other", x83 + "\xC3\xA9",
+       {.charset = char_set::utf8, .wrap_lines = true, .fonts = every_font()},
+       opening + x83 + ") show\r\n78 746.50 moveto\r\n(\xE9" + closing},
+      {"drawn characters wrap", std::string(82, 'x') + repeat("\xE2\x94\x80", 2),
+       {.charset = char_set::utf8, .wrap_lines = true, .fonts = every_font()},
+       opening + std::string(82, 'x') + ") show (`) zvdraw\r\n78 746.50 moveto\r\n(`" +
+           ") zvdraw showpage\r\n" + trailer},
+      {"a wrap that fills the page begins the next one", "abcde",
+       {.fontsize = 300, .wrap_lines = true},
+       opening + "ab) show\r\n78 152.00 moveto\r\n(cd" + page_break(2) + "e" + closing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body(c.source, c.setup), c.expected) << c.name;
+  }
+}
+
 TEST(SendPsBody, ReadFailureClosesTheJob) {
   const print_options options;
   const std::string source = "ab\ncd";
@@ -422,7 +614,7 @@ TEST(SendPsBody, ReadFailureClosesTheJob) {
   std::string written;
   text_output out;
   out.capture(&written);
-  send_ps_body(in, out, options, frame_for(options), make_blank(options));
+  send_ps_body(in, out, options, frame_for(options), make_blank(options), char_fonts{});
   out.flush();
   EXPECT_TRUE(written.starts_with(opening + "ab) show\r\n78 746.50 moveto\r\n("));
   EXPECT_TRUE(written.ends_with(closing));

@@ -144,4 +144,82 @@ TEST(PageTotal, EqualsThePagesPrintedWithFormFeedsDropped) {
   }
 }
 
+std::string repeated(unsigned count, const std::string& piece) {
+  std::string text;
+  for (unsigned i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+TEST(PageTotal, CountsTheLinesThatWrappingAdds) {
+  REQUIRE_GHOSTSCRIPT();
+  // With -W a Letter portrait line holds 83 columns at 10 points and 103 at
+  // 8, a landscape line 119 at 10; a page holds 64, 80 and 44 lines.
+  struct wrap_case {
+    const char* name;
+    std::string text;
+    unsigned pages;
+  };
+  struct layout_case {
+    bool portrait;
+    unsigned fontsize;
+    std::vector<wrap_case> sources;
+  };
+  const layout_case layouts[] = {
+      {true, 10,
+       {
+           {"64 lines that fit", repeated(64, std::string(83, 'x') + "\n"), 1},
+           {"64 lines that wrap once", repeated(64, std::string(90, 'x') + "\n"), 2},
+           {"32 lines of tabs that wrap", repeated(32, repeated(11, "\t") + "ab\n"), 1},
+           {"33 lines of tabs that wrap", repeated(33, repeated(11, "\t") + "ab\n"), 2},
+           {"83 two-byte letters a line", repeated(64, repeated(83, "\xC3\xA9") + "\n"), 1},
+           {"84 two-byte letters a line", repeated(64, repeated(84, "\xC3\xA9") + "\n"), 2},
+           {"84 box-drawing characters a line", repeated(64, repeated(84, "\xE2\x94\x80") + "\n"), 2},
+           {"one line of 10,000 columns", std::string(10000, 'x'), 2},
+           {"wraps around a form feed", std::string(100, 'x') + "\f" + std::string(100, 'y'), 2},
+       }},
+      {true, 8,
+       {
+           {"40 lines of 200 columns", repeated(40, std::string(200, 'x') + "\n"), 1},
+           {"41 lines of 200 columns", repeated(41, std::string(200, 'x') + "\n"), 2},
+       }},
+      {false, 10,
+       {
+           {"44 lines of 120 columns", repeated(44, std::string(120, 'x') + "\n"), 2},
+           {"22 lines of 240 columns", repeated(22, std::string(240, 'x') + "\n"), 2},
+           {"14 lines of 240 columns", repeated(14, std::string(240, 'x') + "\n"), 1},
+       }},
+  };
+  for (const layout_case& layout : layouts) {
+    temp_tree tree;
+    const size_t count = layout.sources.size();
+    for (size_t i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%02zu.txt", i);
+      tree.write(name, layout.sources[i].text);
+    }
+    std::vector<std::string> args = {"-Dout.ps", "-W", "-Cutf8",
+                                      "-S" + std::to_string(layout.fontsize)};
+    if (!layout.portrait) args.push_back("-L");
+    args.push_back("*.txt");
+    program_result r = run_program(args, {.cwd = tree.path()});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> jobs = split_jobs(read_file(tree.at("out.ps")));
+    ASSERT_EQ(jobs.size(), count);
+    std::vector<std::string> job_paths;
+    for (size_t i = 0; i < count; ++i) {
+      job_paths.push_back(tree.at("job" + std::to_string(i) + ".ps"));
+      write_file(job_paths.back(), jobs[i]);
+    }
+    const std::vector<int> printed = pages_per_job(tree.path(), job_paths);
+    ASSERT_EQ(printed.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string what = std::to_string(layout.fontsize) +
+                               (layout.portrait ? " pt portrait: " : " pt landscape: ") +
+                               layout.sources[i].name;
+      EXPECT_EQ(page_total_of(jobs[i]), layout.sources[i].pages) << what;
+      EXPECT_EQ(printed[i], static_cast<int>(layout.sources[i].pages)) << what;
+    }
+  }
+}
+
 }  // namespace

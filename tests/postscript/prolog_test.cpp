@@ -170,7 +170,7 @@ class SendPsHeader : public ::testing::Test {
     entry_.size = 987;
     entry_.date = may_10_1994;
     entry_.time = at_18_59_50;
-    counts_ = {150, 40, 1};
+    counts_ = {150, 40, 1, {}};
     login_ = " ";
     set_artwork(tree_.at("no-such-titlebox.ps"));
   }
@@ -185,7 +185,8 @@ class SendPsHeader : public ::testing::Test {
     text_output out;
     out.capture(&written);
     const title_block_texts texts{path, title, docnum, msg, login_};
-    send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_, out);
+    send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_,
+                   job_char_fonts(opt_, counts_.characters, texts), out);
     out.flush();
     return written;
   }
@@ -424,6 +425,123 @@ TEST_F(SendPsHeader, TextsTooWideAtSixPointsAreShortened) {
             std::string::npos)
       << written;
   EXPECT_TRUE(written.starts_with("%!PS-Adobe-3.0\r\n%%Title: (" + std::string(39, '@') + ")\r\n"));
+}
+
+TEST_F(SendPsHeader, AsciiJobsAreTheSameInEveryCharacterSet) {
+  for (char_set set : {char_set::raw, char_set::utf8, char_set::latin1, char_set::cp437}) {
+    opt_.charset = set;
+    EXPECT_EQ(header(), portrait_readme) << int(set);
+  }
+}
+
+TEST_F(SendPsHeader, TitleBlockTextsAreShownInTheirCharacterSet) {
+  opt_.charset = char_set::utf8;
+  const std::string written = header("C:\\DOCS\\CAF\xC3\xA9.TXT", "Caf\xC3\xA9", "n/a",
+                                     "\xE2\x80\x9C" "Draft\xE2\x80\x9D");
+  // The Latin encoding, and Helvetica re-encoded with it for the title block.
+  EXPECT_NE(written.find("\r\n/zvlatin [/Euro /.notdef /quotesinglbase /florin /quotedblbase "
+                         "/ellipsis /dagger /daggerdbl /circumflex /perthousand /Scaron "
+                         "/guilsinglleft /OE /.notdef /Zcaron /.notdef\r\n/.notdef /quoteleft "),
+            std::string::npos);
+  EXPECT_NE(written.find(" /ydieresis] def\r\n/zvrecode {findfont dup length dict begin"),
+            std::string::npos);
+  EXPECT_NE(written.find("definefont pop} bind def\r\n/ZvLatinHelvetica /Helvetica zvrecode\r\n/titleblock {"),
+            std::string::npos);
+  EXPECT_NE(written.find("stroke /ZvLatinHelvetica findfont 10 scalefont setfont\r\n"
+                         "80 33 moveto (FILE: C:\\\\DOCS\\\\CAF\xE9.TXT) show "),
+            std::string::npos);
+  EXPECT_NE(written.find("\r\n80 20 moveto (\x93" "Draft\x94) show\r\n"
+                         "/ZvLatinHelvetica findfont 18 scalefont setfont 381 51 moveto (Caf\xE9) "
+                         "center show\r\n"),
+            std::string::npos);
+  // The body's font is not re-encoded: its text is ASCII.
+  EXPECT_EQ(written.find("ZvLatinBody"), std::string::npos);
+  EXPECT_NE(written.find("/Courier findfont 10 scalefont setfont 78 757 moveto } def"),
+            std::string::npos);
+  // The job's title comment keeps the title's bytes.
+  EXPECT_NE(written.find("%%Title: (Caf\xC3\xA9)\r\n"), std::string::npos);
+  // Nothing drawn, nothing in pieces.
+  EXPECT_EQ(written.find("ZvDrawn"), std::string::npos);
+  EXPECT_EQ(written.find("zvcenter"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, BodyFontIsReencodedWhenTheTextNeedsIt) {
+  opt_.charset = char_set::latin1;
+  counts_.characters.latin = true;
+  std::string written = header();
+  EXPECT_NE(written.find("definefont pop} bind def\r\n/ZvLatinBody /Courier zvrecode\r\n/titleblock {"),
+            std::string::npos);
+  EXPECT_NE(written.find("\r\n/ZvLatinBody findfont 10 scalefont setfont 78 757 moveto } def\r\n"),
+            std::string::npos);
+  // The title block's texts are ASCII: Helvetica as it is.
+  EXPECT_NE(written.find("stroke /Helvetica findfont 10 scalefont setfont\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("ZvLatinHelvetica"), std::string::npos);
+
+  opt_.fontname = "My Font";
+  written = header();
+  EXPECT_NE(written.find("/ZvLatinBody (My Font) cvn zvrecode\r\n"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, TitleShownInPiecesIsCentredByMeasuringThem) {
+  opt_.charset = char_set::utf8;
+  const std::string written =
+      header("C:\\DOCS\\README.TXT", "\xC5\x81\xC3\xB3" "d\xC5\xBA");  // Łódź
+  EXPECT_NE(written.find("\r\n/zvcenter {gsave nulldevice 0 0 moveto dup exec currentpoint pop "
+                         "grestore\r\n2 div neg 0 rmoveto exec} bind def\r\n"),
+            std::string::npos);
+  EXPECT_NE(written.find("/ZvLatinHelvetica findfont 18 scalefont setfont 381 51 moveto "
+                         "{() show /Lslash glyphshow (\xF3" "d) show /zacute glyphshow () show} "
+                         "zvcenter\r\n} def\r\n"),
+            std::string::npos);
+}
+
+TEST_F(SendPsHeader, DrawnAndReplacedCharactersInTitleBlockTexts) {
+  opt_.charset = char_set::utf8;
+  const std::string written =
+      header("C:\\DOCS\\README.TXT", "README.TXT", "\xD0\x96", "\xE2\x94\x80 x");
+  EXPECT_NE(written.find("\r\n/ZvDrawn 8 dict dup begin /FontType 3 def"), std::string::npos);
+  // The replacement mark is always among the drawn font's glyphs.
+  EXPECT_NE(written.find("\r\nEncoding 63 /uniFFFD put\r\nEncoding 96 /uni2500 put\r\n/Glyphs 3 "
+                         "dict def Glyphs begin /.notdef {} def\r\n/uniFFFD {"),
+            std::string::npos);
+  EXPECT_NE(written.find("\r\n/uni2500 {[300 245 320 60 -20 245 320 60] rectfill} def\r\n"),
+            std::string::npos);
+  EXPECT_NE(written.find("308 78 moveto (Doc #: ) show (?) zvdraw () show "), std::string::npos);
+  EXPECT_NE(written.find("80 20 moveto () show (`) zvdraw ( x) show\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("zvlatin"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, RawShowsTheBytesAsTheyStand) {
+  opt_.charset = char_set::raw;
+  const std::string written = header("C:\\DOCS\\README.TXT", "Caf\xC3\xA9\xE2\x94\x80");
+  EXPECT_NE(written.find("/Helvetica findfont 18 scalefont setfont 381 51 moveto (Caf\xC3\xA9"
+                         "\xE2\x94\x80) center show"),
+            std::string::npos);
+  EXPECT_EQ(written.find("zvlatin"), std::string::npos);
+  EXPECT_EQ(written.find("ZvDrawn"), std::string::npos);
+}
+
+TEST_F(SendPsHeader, TextsAreMeasuredCharacterByCharacter) {
+  opt_.charset = char_set::utf8;
+  // The title cell holds 156 points: twelve Adieresis (667 units each) fit
+  // at 18 points, thirteen are set at 17.9.
+  std::string twelve, thirteen;
+  for (int i = 0; i < 12; ++i) twelve += "\xC3\x84";
+  thirteen = twelve + "\xC3\x84";
+  EXPECT_NE(header("C:\\A", twelve).find("/ZvLatinHelvetica findfont 18 scalefont setfont 381 51 moveto ("),
+            std::string::npos);
+  EXPECT_NE(header("C:\\A", thirteen).find("/ZvLatinHelvetica findfont 17.9 scalefont setfont 381 51 moveto ("),
+            std::string::npos);
+  // A path too long even at six points keeps its end, behind the Latin
+  // encoding's ellipsis (Latin-1's 0xBC is one quarter).
+  std::string path = "C:\\";
+  for (int i = 0; i < 200; ++i) path += "\xC3\xA9";
+  path += "\\A.TXT";
+  const std::string written = header(path);
+  EXPECT_NE(written.find("80 33 moveto gsave /ZvLatinHelvetica findfont 6 scalefont setfont "
+                         "(FILE: \\205\xE9\xE9"),
+            std::string::npos);
+  EXPECT_NE(written.find("\xE9\\\\A.TXT) show grestore "), std::string::npos);
 }
 
 TEST_F(SendPsHeader, SizeAndCharsShowTheWhole64BitSize) {

@@ -1,6 +1,7 @@
 // Title blocks with texts of growing length, printed on Ghostscript: in every
-// layout (Letter and A4, portrait and landscape) every glyph of every item
-// lies inside its cell, as the rendered glyph positions show. A text is set
+// layout (Letter and A4, portrait and landscape), in raw and in UTF-8, every
+// glyph of every item lies inside its cell, as the rendered glyph positions
+// show. A text is set
 // smaller only when it would not fit at its own size, shortened only at the
 // smallest size, and a shortened path keeps its end.
 #include <gtest/gtest.h>
@@ -129,22 +130,24 @@ std::vector<job_texts> growing_texts() {
 
 // One page per job: the prolog with the texts, then an empty page.
 std::string jobs_for(const layout_case& layout, const std::vector<job_texts>& texts,
-                     const title_artwork& artwork) {
+                     const title_artwork& artwork, char_set set = char_set::raw) {
   print_options opt;
   opt.paper = layout.paper;
   opt.portrait = layout.portrait;
+  opt.charset = set;
   // The items with numbers show ordinary values, which fit their cells.
   file_entry entry;
   entry.size = 98765432;
   entry.date = static_cast<uint16_t>((14 << 9) | (5 << 5) | 10);  // 5/10/94
   entry.time = static_cast<uint16_t>((18 << 11) | (59 << 5) | 25);
-  const text_counts counts{9999999, 9999999, 99999};
+  const text_counts counts{9999999, 9999999, 99999, {}};
   std::string written;
   text_output out;
   out.capture(&written);
   for (const job_texts& t : texts) {
     const title_block_texts block{t.path, t.title, t.docnum, t.message, t.login};
-    send_ps_header(opt, frame_for(opt), entry, counts, block, artwork, out);
+    send_ps_header(opt, frame_for(opt), entry, counts, block, artwork,
+                   job_char_fonts(opt, char_usage{}, block), out);
     out.write("%%Page: 1 1\n0 /cpage exch def Pagesetup showpage\n%%EOF\n");
   }
   out.flush();
@@ -277,6 +280,68 @@ TEST(TitleBlockFit, EveryGlyphOfEveryItemStaysInItsCell) {
     // The lengths reach past what fits at 10 points and past what fits at 6.
     EXPECT_GT(tally.shrunk, 10u);
     EXPECT_GT(tally.shortened, 5u);
+  }
+}
+
+// UTF-8 texts of growing length, up to each one's capacity in bytes, of wide
+// characters in each form: Latin (Æ and Œ, 1000 units; é), by name (Ł, Ę),
+// drawn (═) and replaced (😀).
+std::vector<job_texts> growing_utf8_texts() {
+  const std::vector<std::string> pool = {"\xC3\x86", "\xC5\x92", "W", "\xC5\x81", "\xC4\x98",
+                                         "\xE2\x95\x90", "\xF0\x9F\x98\x80", "\xC3\xA9"};
+  // The first characters of the pool, in turn, that fit in `bytes`.
+  auto text_in = [&pool](size_t bytes) {
+    std::string text;
+    for (size_t i = 0;; ++i) {
+      const std::string& next = pool[i % pool.size()];
+      if (text.size() + next.size() > bytes) return text;
+      text += next;
+    }
+  };
+  const size_t title_bytes[] = {0, 2, 6, 12, 18, 24, 30, 39};
+  const size_t message_bytes[] = {0, 20, 60, 100, 140, 180, 220, 253};
+  const size_t path_bytes[] = {10, 40, 80, 120, 200, 400, 1000, 3000};
+  std::vector<job_texts> jobs;
+  for (size_t i = 0; i < std::size(title_bytes); ++i) {
+    job_texts& t = jobs.emplace_back();
+    t.path = "C:\\" + text_in(path_bytes[i]) + "\\A.TXT";
+    t.title = text_in(title_bytes[i]);
+    t.docnum = text_in(title_bytes[i]);
+    t.message = text_in(message_bytes[i]);
+    t.login = text_in(message_bytes[i]);
+  }
+  return jobs;
+}
+
+TEST(TitleBlockFit, TextsInUtf8StayInTheirCells) {
+  REQUIRE_GHOSTSCRIPT();
+  temp_tree tree;
+  const title_artwork artwork = resolve_title_artwork(tree.write("art.ps", "/zvltitle {} def\n"));
+  const std::vector<job_texts> texts = growing_utf8_texts();
+  constexpr double tolerance = 0.05;
+  for (const layout_case& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const std::string path =
+        tree.write("jobs.ps", jobs_for(layout, texts, artwork, char_set::utf8));
+    const placed_text printed = render_glyph_places(path, layout.sheet);
+    ASSERT_EQ(printed.status, 0) << printed.log;
+    ASSERT_EQ(printed.pages.size(), texts.size());
+    size_t smallest = 0;  // texts set at six points
+    for (size_t page = 0; page < texts.size(); ++page) {
+      SCOPED_TRACE("job " + std::to_string(page));
+      for (const placed_span& span : printed.pages[page]) {
+        const item* it = item_of(layout, span);
+        ASSERT_NE(it, nullptr) << "a text out of place at y " << span.y;
+        for (const placed_glyph& g : span.glyphs) {
+          EXPECT_GE(g.x0, it->box.left - tolerance) << it->name;
+          EXPECT_LE(g.x1, it->box.right + tolerance) << it->name << " ends at " << g.x1;
+        }
+        EXPECT_GE(span.size, 6 - 0.01) << it->name;
+        smallest += span.size < 6.01;
+      }
+    }
+    // The lengths reach past what fits at 6 points.
+    EXPECT_GT(smallest, 5u);
   }
 }
 

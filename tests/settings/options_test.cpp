@@ -49,6 +49,7 @@ using ProcessEnvironOptions = SwitchTest;
 void expect_defaults(const print_options& o, const char* label) {
   EXPECT_TRUE(o.portrait) << label;
   EXPECT_FALSE(o.wrap_lines) << label;
+  EXPECT_EQ(o.charset, char_set::raw) << label;
   EXPECT_FALSE(o.kill_formfeeds) << label;
   EXPECT_FALSE(o.quick_mode) << label;
   EXPECT_EQ(o.fontsize, 10) << label;
@@ -68,6 +69,7 @@ TEST_F(SetDefaultOptions, GivesEveryDefault) {
 
   options.portrait = false;
   options.wrap_lines = true;
+  options.charset = char_set::cp437;
   options.kill_formfeeds = true;
   options.quick_mode = true;
   options.fontsize = 3;
@@ -91,6 +93,7 @@ TEST_F(ProcessCmdlineOption, EveryLetterWithDashOrSlashInEitherCase) {
     std::function<bool(const print_options&)> applied;
   };
   const Case cases[] = {
+      {'c', "latin1", [](const print_options& o) { return o.charset == char_set::latin1; }},
       {'d', "3", [](const print_options& o) { return o.outfn == "LPT3"; }},
       {'e', "4", [](const print_options& o) { return o.tab_width == 4; }},
       {'f', "Times-Roman", [](const print_options& o) { return o.fontname == "Times-Roman"; }},
@@ -364,6 +367,79 @@ TEST_F(ProcessCmdlineOption, UnrecognisedSwitchEndsTheRun) {
     EXPECT_EQ(outcome.status, 255) << c.token;
     EXPECT_EQ(outcome.message, c.message) << c.token;
     expect_defaults(options, c.token.c_str());  // nothing changed
+  }
+}
+
+TEST_F(ProcessCmdlineOption, CharacterSetByNameInAnyCase) {
+  struct Case {
+    const char* token;
+    char_set expected;
+  };
+  const Case cases[] = {
+      {"-Cutf8", char_set::utf8},     {"-CUTF8", char_set::utf8},   {"/cUtf8", char_set::utf8},
+      {"-Clatin1", char_set::latin1}, {"-CLATIN1", char_set::latin1},
+      {"-Ccp437", char_set::cp437},   {"-CCP437", char_set::cp437}, {"-Craw", char_set::raw},
+      {"-CRaw", char_set::raw},
+  };
+  for (const Case& c : cases) {
+    set_default_options(options);
+    options.charset = c.expected == char_set::raw ? char_set::utf8 : char_set::raw;
+    EXPECT_FALSE(apply_switch(c.token, options).status) << c.token;
+    EXPECT_EQ(options.charset, c.expected) << c.token;
+  }
+}
+
+TEST_F(ProcessCmdlineOption, UnknownCharacterSetEndsTheRun) {
+  struct Case {
+    const char* token;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-Ckoi8-r", "Unknown character set \"koi8-r\" (utf8, latin1, cp437 or raw)\n"},
+      {"-Cutf-8", "Unknown character set \"utf-8\" (utf8, latin1, cp437 or raw)\n"},
+      {"-Cutf8 ", "Unknown character set \"utf8 \" (utf8, latin1, cp437 or raw)\n"},
+      {"-C", "Unknown character set \"\" (utf8, latin1, cp437 or raw)\n"},
+  };
+  for (const Case& c : cases) {
+    set_default_options(options);
+    switch_outcome outcome = apply_switch(c.token, options);
+    EXPECT_EQ(outcome.status, 255) << c.token;
+    EXPECT_EQ(outcome.message, c.message) << c.token;
+    expect_defaults(options, c.token);  // nothing changed
+  }
+}
+
+TEST(LocaleCharSet, UtfEightOnlyWhenTheFirstSetVariableSaysSo) {
+  using value = std::optional<std::string_view>;
+  struct Case {
+    value lc_all, lc_ctype, lang;
+    char_set expected;
+  };
+  const value unset;
+  const Case cases[] = {
+      {unset, unset, unset, char_set::raw},
+      {unset, unset, "en_US.UTF-8", char_set::utf8},
+      {unset, unset, "C.utf8", char_set::utf8},
+      {unset, unset, "de_DE.UTF-8@euro", char_set::utf8},
+      {unset, unset, "sv_SE.Utf_8", char_set::utf8},
+      {unset, unset, "C", char_set::raw},
+      {unset, unset, "POSIX", char_set::raw},
+      {unset, unset, "en_US", char_set::raw},
+      {unset, unset, "de_DE.ISO-8859-1", char_set::raw},
+      {unset, unset, "UTF-8", char_set::raw},  // no dot: a name, not a codeset
+      {unset, unset, "en_US.UTF-16", char_set::raw},
+      // LC_ALL before LC_CTYPE before LANG; an empty value counts as unset.
+      {"C", unset, "en_US.UTF-8", char_set::raw},
+      {"", unset, "en_US.UTF-8", char_set::utf8},
+      {unset, "C", "en_US.UTF-8", char_set::raw},
+      {unset, "fr_FR.UTF-8", "C", char_set::utf8},
+      {"", "", "C.UTF-8", char_set::utf8},
+      {"en_GB.UTF-8", "C", "C", char_set::utf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(locale_char_set(c.lc_all, c.lc_ctype, c.lang), c.expected)
+        << c.lc_all.value_or("(unset)") << " " << c.lc_ctype.value_or("(unset)") << " "
+        << c.lang.value_or("(unset)");
   }
 }
 

@@ -32,7 +32,30 @@ TEST(JobNameOf, GivesUtf8) {
       {std::string("x\0y", 3), "x\xEF\xBF\xBDy"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(job_name_of(c.title), c.name) << c.title;
+    EXPECT_EQ(job_name_of(c.title, char_set::raw), c.name) << c.title;
+  }
+}
+
+TEST(JobNameOf, ReadsTheTitleInTheCharacterSet) {
+  struct Case {
+    std::string title;
+    char_set set;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9", char_set::utf8, "Caf\xC3\xA9"},
+      // A byte that starts no sequence is its Latin-1 (Windows-1252) character.
+      {"Caf\xE9 \x80", char_set::utf8, "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"\x81\xC2\x85", char_set::utf8, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // unassigned, C1 control
+      {"a\tb", char_set::utf8, "a\xEF\xBF\xBD" "b"},
+      {"Caf\xE9", char_set::latin1, "Caf\xC3\xA9"},
+      {"\x93x\x94", char_set::latin1, "\xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"\xC3\xA9", char_set::latin1, "\xC3\x83\xC2\xA9"},
+      {"\x82t\x82", char_set::cp437, "\xC3\xA9t\xC3\xA9"},
+      {"\xC9\xCD", char_set::cp437, "\xE2\x95\x94\xE2\x95\x90"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(job_name_of(c.title, c.set), c.name) << testing::PrintToString(c.title);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text_stream.h"
 
@@ -35,13 +36,22 @@ struct layout {
   bool portrait = true;
   uint16_t fontsize = 10;
   bool kill_formfeeds = false;
+  bool wrap_lines = false;
+  char_set charset = char_set::raw;
 };
 
-counts count(std::string_view source, layout how = {}) {
+print_options options_for(layout how) {
   print_options opt;
   opt.portrait = how.portrait;
   opt.fontsize = how.fontsize;
   opt.kill_formfeeds = how.kill_formfeeds;
+  opt.wrap_lines = how.wrap_lines;
+  opt.charset = how.charset;
+  return opt;
+}
+
+counts count(std::string_view source, layout how = {}) {
+  const print_options opt = options_for(how);
   text_input in;
   in.open_memory(source);
   const text_counts found = count_words_lines(in, opt);
@@ -207,6 +217,80 @@ TEST(CountWordsLines, StateCarriesAcrossReadBlocks) {
 
   source = std::string(block, 'a') + "bc d";
   EXPECT_EQ(count(source), (counts{2, 0, 1}));
+}
+
+TEST(CountWordsLines, WrappedLinesCountTowardsThePages) {
+  // Portrait 10 pt: 83 columns to a line, 64 lines to a page; landscape 119
+  // and 44. Lines counts line ends only.
+  const std::string x83(83, 'x'), x84(84, 'x');
+  const layout wrap{.wrap_lines = true};
+  const count_case cases[] = {
+      {"64 lines that fit", repeat(x83 + "\n", 64), wrap, {64, 64, 1}},
+      {"64 lines that wrap once", repeat(x84 + "\n", 64), wrap, {64, 64, 2}},
+      {"without -W they do not", repeat(x84 + "\n", 64), {}, {64, 64, 1}},
+      {"63 lines, then one that wraps", repeat(x83 + "\n", 63) + x84, wrap, {64, 63, 2}},
+      {"one line of 64 full lines", std::string(83 * 64, 'x'), wrap, {1, 0, 1}},
+      {"and one character more", std::string(83 * 64 + 1, 'x'), wrap, {1, 0, 2}},
+      {"a line end right after a full line adds no line", repeat(x83 + "\n", 64) + "y", wrap,
+       {65, 64, 2}},
+      {"landscape: 119 columns, 44 lines", repeat(std::string(120, 'x') + "\n", 22),
+       {.portrait = false, .wrap_lines = true}, {22, 22, 1}},
+      {"landscape: 23 such lines", repeat(std::string(120, 'x') + "\n", 23),
+       {.portrait = false, .wrap_lines = true}, {23, 23, 2}},
+      {"a tab stops at the edge; what follows wraps", repeat(repeat("\t", 11) + "ab\n", 32), wrap,
+       {32, 32, 1}},
+      {"33 of them", repeat(repeat("\t", 11) + "ab\n", 33), wrap, {33, 33, 2}},
+      {"a two-byte character is one column", repeat(repeat("\xC3\xA9", 83) + "\n", 64),
+       {.wrap_lines = true, .charset = char_set::utf8}, {64, 64, 1}},
+      {"in raw each byte is a column", repeat(repeat("\xC3\xA9", 42) + "\n", 64), wrap,
+       {64, 64, 2}},
+      {"code page 437: one byte, one column", repeat(std::string(83, '\xCD') + "\n", 64),
+       {.wrap_lines = true, .charset = char_set::cp437}, {64, 64, 1}},
+      // 300 pt: 2 columns to a line, 2 lines to a page.
+      {"a wrap that fills a page", "abcde", {.fontsize = 300, .wrap_lines = true}, {1, 0, 2}},
+      {"and one that ends the text", "abcd", {.fontsize = 300, .wrap_lines = true}, {1, 0, 1}},
+      {"a sequence cut by the end is one column a byte", "abcd\xE2\x82",
+       {.fontsize = 300, .wrap_lines = true, .charset = char_set::utf8}, {1, 0, 2}},
+      // The column a form feed leaves in force is full: "cd" wraps to the
+      // second line of page 2, and "e" begins page 3.
+      {"a form feed keeps the column", "ab\fcde", {.fontsize = 300, .wrap_lines = true},
+       {2, 0, 3}},
+  };
+  for (const count_case& c : cases) check(c);
+}
+
+TEST(CountWordsLines, FindsTheFormsOfTheCharacters) {
+  struct Case {
+    const char* what;
+    std::string source;
+    char_set set;
+    bool latin;
+    std::vector<unsigned> drawn;
+  };
+  const Case cases[] = {
+      {"ASCII", "plain\ttext\n", char_set::utf8, false, {}},
+      {"Latin and box drawing", "caf\xC3\xA9 \xE2\x94\x80", char_set::utf8, true, {0x60}},
+      {"a replacement mark", "\xD0\x96", char_set::utf8, false, {0x3F}},
+      {"raw finds nothing", "caf\xC3\xA9 \xE2\x94\x80", char_set::raw, false, {}},
+      {"code page 437", "\xC9\x82", char_set::cp437, true, {0xB4}},
+  };
+  for (const Case& c : cases) {
+    char_usage expected;
+    expected.latin = c.latin;
+    for (unsigned code : c.drawn) expected.drawn.set(code);
+    for (bool wrap : {false, true}) {
+      for (bool quick : {false, true}) {
+        print_options opt = options_for({.wrap_lines = wrap, .charset = c.set});
+        text_input in;
+        in.open_memory(c.source);
+        const char_usage found =
+            quick ? scan_characters(in, opt) : count_words_lines(in, opt).characters;
+        EXPECT_EQ(found, expected) << c.what << (wrap ? " -W" : "") << (quick ? " -Q" : "");
+        // Both passes leave the source at its start.
+        EXPECT_EQ(in.get(), static_cast<unsigned char>(c.source[0])) << c.what;
+      }
+    }
+  }
 }
 
 TEST(CountWordsLines, RewindsTheSource) {

@@ -137,6 +137,55 @@ std::vector<marks_box> render_marks_boxes(const std::string& ps_path, sheet_layo
   return boxes;
 }
 
+unsigned char grey_page::at_point(double x, double y) const {
+  const int column = static_cast<int>(x * dpi / 72);
+  const int row = height - 1 - static_cast<int>(y * dpi / 72);
+  if (column < 0 || column >= width || row < 0 || row >= height) return 255;
+  return pixels[static_cast<size_t>(row) * width + column];
+}
+
+grey_page render_grey(const std::string& ps_path, int dpi) {
+  temp_tree work;
+  const std::string pgm = work.at("page.pgm");
+  grey_page page;
+  const int status = run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 "
+                               "-sDEVICE=pgmraw -r" + std::to_string(dpi) + " -sOutputFile=" +
+                               quoted(pgm) + sheet_options(sheet_layout::portrait, false) + " " +
+                               quoted(ps_path) + " >/dev/null 2>&1").status;
+  if (status != 0) return page;
+  // "P5", width, height, 255 (comment lines between them), one white-space
+  // byte, then the rows.
+  const std::string data = read_file(pgm);
+  std::vector<std::string> fields;
+  size_t at = 0;
+  while (fields.size() < 4 && at < data.size()) {
+    const char c = data[at];
+    if (c == '#') {
+      at = data.find('\n', at);
+      if (at == std::string::npos) return page;
+    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      ++at;
+    } else {
+      const size_t end = data.find_first_of(" \n\r\t", at);
+      if (end == std::string::npos) return page;
+      fields.push_back(data.substr(at, end - at));
+      at = end;
+    }
+  }
+  if (fields.size() != 4 || fields[0] != "P5" || fields[3] != "255") return page;
+  const int width = std::atoi(fields[1].c_str());
+  const int height = std::atoi(fields[2].c_str());
+  const size_t start = at + 1;
+  const size_t size = static_cast<size_t>(width) * height;
+  if (data.size() < start + size) return page;
+  page.width = width;
+  page.height = height;
+  page.dpi = dpi;
+  page.pixels.assign(data.begin() + static_cast<long>(start),
+                     data.begin() + static_cast<long>(start + size));
+  return page;
+}
+
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi) {
   return run_shell("gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r" +
                    std::to_string(dpi) + " -sOutputFile=" + quoted(png_path) + " " +

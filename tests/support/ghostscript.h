@@ -62,6 +62,21 @@ std::vector<marks_box> render_marks_boxes(const std::string& ps_path, sheet_layo
 // -1 where a job stopped on a PostScript error (also reported as a failure).
 std::vector<int> pages_per_job(const std::string& dir, const std::vector<std::string>& job_paths);
 
+// A page rendered in grey: one byte a pixel, 0 black to 255 white, rows from
+// the sheet's top edge down.
+struct grey_page {
+  int width = 0, height = 0;
+  int dpi = 0;
+  std::vector<unsigned char> pixels;
+  // The pixel that holds the point (x, y), in points from the sheet's lower
+  // left corner.
+  unsigned char at_point(double x, double y) const;
+};
+
+// Renders a PostScript file's first page in grey on a Letter portrait sheet
+// at the given resolution; empty (width 0) when it fails.
+grey_page render_grey(const std::string& ps_path, int dpi);
+
 // Renders a PostScript file's first page to a PNG at the given resolution.
 int render_png(const std::string& ps_path, const std::string& png_path, int dpi);
 

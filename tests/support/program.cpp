@@ -35,9 +35,11 @@ program_result run_program(const std::vector<std::string>& args, const program_s
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
+    // The locale chooses the default character set: a test sets it when it
+    // means to, so that every other test reads bytes as they stand.
     bool replaced = name == "ZVLCMD" || name == "ZVLTITLE" || name == "LOGNAME" ||
                     name == "CUPS_SERVER" || name == "CUPS_SERVERROOT" || name == "LPDEST" ||
-                    name == "PRINTER";
+                    name == "PRINTER" || name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG";
     for (const auto& [key, value] : setup.env) replaced = replaced || key == name;
     for (const std::string& key : setup.unset) replaced = replaced || key == name;
     if (!replaced) env_strings.push_back(entry);

@@ -19,9 +19,10 @@ constexpr const char* no_spooler_socket = "/nonexistent/zorvel-tests-have-no-spo
 
 struct program_setup {
   // Variables to set; ZVLCMD, ZVLTITLE and LOGNAME are unset unless given
-  // here, and so are LPDEST and PRINTER; CUPS_SERVER and CUPS_SERVERROOT
-  // point at no spooler unless CUPS_SERVER is given. PAPERSIZE is "letter"
-  // (see test_paper_size below) unless given here.
+  // here, and so are LPDEST and PRINTER and the locale variables (LC_ALL,
+  // LC_CTYPE, LANG); CUPS_SERVER and CUPS_SERVERROOT point at no spooler
+  // unless CUPS_SERVER is given. PAPERSIZE is "letter" (see test_paper_size
+  // below) unless given here.
   std::vector<std::pair<std::string, std::string>> env = {};
   // Variables to unset.
   std::vector<std::string> unset = {};
