@@ -4,8 +4,44 @@
 #include "platform/spooler_output.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
+
+#include <memory>
 
 #include "platform/output_file.h"
+
+// The CUPS client library, loaded when a run first prints to a spooler: a run
+// that writes to a file or standard output never loads it (nor the TLS and
+// other libraries it brings), which keeps its memory and start-up small.
+struct cups_library {
+#define ZORVEL_CUPS_FUNCTIONS(F)                                                               \
+  F(cupsCancelDestJob) F(cupsCopyDestInfo) F(cupsCreateDestJob) F(cupsDoRequest)              \
+  F(cupsEncryption) F(cupsFinishDestDocument) F(cupsFreeDestInfo) F(cupsFreeDests)            \
+  F(cupsGetNamedDest) F(cupsServer) F(cupsStartDestDocument) F(cupsWriteRequestData)          \
+  F(httpClose) F(httpConnect2) F(httpSetTimeout) F(ippDelete) F(ippNewRequest) F(ippPort)
+#define ZORVEL_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+  ZORVEL_CUPS_FUNCTIONS(ZORVEL_CUPS_POINTER)
+#undef ZORVEL_CUPS_POINTER
+
+  // Loads the library (its soname, as the package installs it) and every
+  // function; false when any of them is missing.
+  bool load() {
+    handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    bool found = true;
+#define ZORVEL_CUPS_LOOKUP(name)                                             \
+  name = reinterpret_cast<decltype(name)>(::dlsym(handle, #name)); \
+  found = found && name != nullptr;
+    ZORVEL_CUPS_FUNCTIONS(ZORVEL_CUPS_LOOKUP)
+#undef ZORVEL_CUPS_LOOKUP
+    return found;
+  }
+#undef ZORVEL_CUPS_FUNCTIONS
+
+  // The library stays loaded until the process ends: libcups keeps state
+  // (its connection, its thread-local globals) that must outlive every call.
+  void* handle = nullptr;
+};
 
 namespace {
 
@@ -23,19 +59,21 @@ int give_up(http_t*, void*) { return 0; }
 // True when the print server answers at all within the bounds above. Finding
 // a destination through libcups would wait a minute or more on a server that
 // accepts connections and never answers.
-bool spooler_answers() {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+bool spooler_answers(const cups_library& cups) {
+  http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
                               connect_timeout_ms, nullptr);
   if (!http) return false;
-  httpSetTimeout(http, answer_timeout_s, give_up, nullptr);
-  ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  cups.httpSetTimeout(http, answer_timeout_s, give_up, nullptr);
+  ipp_t* response = cups.cupsDoRequest(http, cups.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   const bool answered = response != nullptr;
-  ippDelete(response);
-  httpClose(http);
+  cups.ippDelete(response);
+  cups.httpClose(http);
   return answered;
 }
 
 }  // namespace
+
+spooler_output::spooler_output() = default;
 
 spooler_output::~spooler_output() {
   abort_job();
@@ -43,8 +81,8 @@ spooler_output::~spooler_output() {
 }
 
 void spooler_output::release() {
-  if (info_) cupsFreeDestInfo(info_);
-  if (dest_) cupsFreeDests(1, dest_);
+  if (info_) cups_->cupsFreeDestInfo(info_);
+  if (dest_) cups_->cupsFreeDests(1, dest_);
   info_ = nullptr;
   dest_ = nullptr;
 }
@@ -59,11 +97,16 @@ bool spooler_output::open(std::string_view name) {
     printer.erase(slash);
   }
   if (!name.empty() && printer.empty()) return false;
-  if (!spooler_answers()) return false;
-  dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.empty() ? nullptr : printer.c_str(),
+  if (!cups_) {
+    auto loaded = std::make_unique<cups_library>();
+    if (!loaded->load()) return false;
+    cups_ = std::move(loaded);
+  }
+  if (!spooler_answers(*cups_)) return false;
+  dest_ = cups_->cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.empty() ? nullptr : printer.c_str(),
                            instance.empty() ? nullptr : instance.c_str());
   if (!dest_) return false;
-  info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
+  info_ = cups_->cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
   if (!info_) {
     release();
     return false;
@@ -85,7 +128,7 @@ bool spooler_output::begin_job(const std::string& name) {
   // The destination's own options (lpoptions and the server's defaults) go
   // with every job, as lp sends them.
   int job_id = 0;
-  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job_id, job_name, dest_->num_options,
+  if (cups_->cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job_id, job_name, dest_->num_options,
                         dest_->options) > last_success ||
       job_id <= 0) {
     return false;
@@ -94,7 +137,7 @@ bool spooler_output::begin_job(const std::string& name) {
   // A stop signal from here on waits until the job can be withdrawn: the
   // signal handler cannot talk to the spooler.
   output_file::defer_stop_signals(true);
-  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job_id_, job_name,
+  if (cups_->cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job_id_, job_name,
                             CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
     abort_job();
     return false;
@@ -108,7 +151,7 @@ bool spooler_output::write(const char* data, size_t size) {
   while (size > 0) {
     // libcups takes at most an int's worth at a time.
     const size_t piece = size < (1u << 30) ? size : (1u << 30);
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, piece) != HTTP_STATUS_CONTINUE) {
+    if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, piece) != HTTP_STATUS_CONTINUE) {
       return false;
     }
     obey_deferred_signal();
@@ -120,7 +163,7 @@ bool spooler_output::write(const char* data, size_t size) {
 
 bool spooler_output::end_job() {
   if (job_id_ <= 0) return false;
-  if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_) > last_success) {
+  if (cups_->cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_) > last_success) {
     abort_job();
     return false;
   }
@@ -142,9 +185,9 @@ void spooler_output::abort_job() {
   job_id_ = 0;
   // On a connection of its own: the shared one may stand in the middle of a
   // document whose transfer has just failed.
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+  http_t* http = cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
                               cancel_timeout_ms, nullptr);
-  cupsCancelDestJob(http ? http : CUPS_HTTP_DEFAULT, dest_, job_id);
-  if (http) httpClose(http);
+  cups_->cupsCancelDestJob(http ? http : CUPS_HTTP_DEFAULT, dest_, job_id);
+  if (http) cups_->httpClose(http);
   output_file::defer_stop_signals(false);
 }

@@ -5,17 +5,19 @@
 // only finds a destination by name and hands it jobs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/output_sink.h"
 
 struct cups_dest_s;
+struct cups_library;
 struct _cups_dinfo_s;
 
 class spooler_output final : public output_sink {
  public:
-  spooler_output() = default;
+  spooler_output();
   // Withdraws a job still open, then lets the destination go.
   ~spooler_output() override;
   spooler_output(const spooler_output&) = delete;
@@ -43,6 +45,7 @@ class spooler_output final : public output_sink {
   // Withdraws the job and ends the run by a signal that came while it was sent.
   void obey_deferred_signal();
 
+  std::unique_ptr<cups_library> cups_;  // loaded by the first open
   cups_dest_s* dest_ = nullptr;
   _cups_dinfo_s* info_ = nullptr;
   int job_id_ = 0;  // the job begun and not yet ended; 0 when there is none
