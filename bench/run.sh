@@ -153,6 +153,13 @@ done
 # UTF-8.
 measure "zorvel-ascii-utf8" "headers.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT headers.txt"
 measure "zorvel-utf8" "utf8.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT utf8.txt"
+# The I/O floor of a 104 MB job: what a job cannot avoid, reading the source
+# twice (the page total in the prolog needs a pass before the body) and
+# writing the job, done by cat, on the job zorvel writes for that input.
+rm -f job-104mb.ps
+"$zorvel" -Djob-104mb.ps headers.txt
+measure "floor-headers.txt" "headers.txt" "I/O floor (3 × cat)" "$runs" \
+  "sh -c 'cat headers.txt >/dev/null; cat headers.txt >/dev/null; cat job-104mb.ps > OUT'"
 # zorvel expands the wildcard itself; cat is given the shell's expansion.
 measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$runs" "$zorvel -Q -DOUT 'small/*.txt'"
 measure "cat-q" "10,000 × 1 KB" "cat" "$runs" "sh -c 'cat small/*.txt > OUT'"
@@ -188,8 +195,10 @@ echo "| target | measured | met |"
 echo "|---|---:|---|"
 r=$(ratio "${seconds[zorvel-$big]}" "${seconds[enscript-$big]}")
 echo "| zorvel ÷ enscript, 104 MB (at most 1/15 = 0.067) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1 / 15) ? "yes" : "no" }') |"
+r=$(ratio "${seconds[zorvel-$big]}" "${seconds[floor-$big]}")
+echo "| zorvel ÷ I/O floor (read twice, write the job), 104 MB (at most 1.25) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }') |"
 r=$(ratio "${seconds[zorvel-$big]}" "${seconds[cp-$big]}")
-echo "| zorvel ÷ cp, 104 MB (at most 2) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 2) ? "yes" : "no" }') |"
+echo "| zorvel ÷ cp, 104 MB | $r | |"
 peaks=()
 for input in "${inputs[@]}"; do peaks+=("${peak[zorvel-$input]}"); done
 r=$(printf '%s\n' "${peaks[@]}" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f", hi / lo }')
@@ -201,4 +210,4 @@ echo "| zorvel -Cutf8 throughput, 5% letters beyond ASCII ÷ ASCII, 104 MB (at l
 r=$(ratio "${peak[zorvel-utf8]}" "${peak[zorvel-ascii-utf8]}")
 echo "| zorvel -Cutf8 peak memory, UTF-8 ÷ ASCII, 104 MB (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
 r=$(ratio "${seconds[zorvel-q]}" "${seconds[cat-q]}")
-echo "| zorvel -Q ÷ cat, 10,000 × 1 KB (under 3) | $r | $(awk -v r="$r" 'BEGIN { print (r < 3) ? "yes" : "no" }') |"
+echo "| zorvel -Q ÷ cat, 10,000 × 1 KB (under 2) | $r | $(awk -v r="$r" 'BEGIN { print (r < 2) ? "yes" : "no" }') |"
