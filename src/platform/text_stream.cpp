@@ -83,8 +83,6 @@ void text_input::open_memory(std::string_view bytes, size_t fail_after) {
   failed_ = false;
 }
 
-bool text_input::stat(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0; }
-
 void text_input::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

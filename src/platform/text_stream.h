@@ -15,8 +15,6 @@
 
 #include "platform/output_file.h"
 
-struct stat;
-
 // A source read in text mode.
 class text_input {
  public:
@@ -44,8 +42,6 @@ class text_input {
   void open_memory(std::string_view bytes, size_t fail_after = SIZE_MAX);
   void close();
   bool is_open() const { return fd_ >= 0 || from_memory_; }
-  // The status of the open file (not of memory); false when there is none.
-  bool stat(struct stat& st) const;
 
   // The next translated byte, or -1 at the end of the text.
   int get() {
@@ -65,9 +61,6 @@ class text_input {
   void rewind();
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
-  // Reads the file no further than its first `raw_bytes` bytes, as if it
-  // ended there (never further than its size when opened).
-  void read_no_further_than(uint64_t raw_bytes) { raw_limit_ = std::min(raw_limit_, raw_bytes); }
 
  private:
   // Where reading stands: the bytes ready and what the next read must know.

@@ -1,8 +1,6 @@
 // Document prolog and title block.
 #include "postscript/prolog.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 #include "platform/dos_dir.h"
@@ -234,12 +232,10 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
 void copy_title_artwork(const title_artwork& source, text_output& out) {
   if (!source.host_path) return;
   text_input artwork;
-  if (!artwork.open(*source.host_path)) return;
-  struct stat st;
-  if (!artwork.stat(st) || !S_ISREG(st.st_mode)) return;
-  // A file is copied as it stood when opened: were it the output itself, the
-  // copy would otherwise read back what it writes, without end.
-  artwork.read_no_further_than(static_cast<uint64_t>(st.st_size));
+  // Anything but a regular file opens as a source that cannot be read; a
+  // regular file is read as it stood when opened, so were it the output
+  // itself the copy could not read back what it writes.
+  if (!artwork.open(*source.host_path) || artwork.failed()) return;
   out.write("%%BeginDocument: titlebox\n");
   char piece[artwork_piece_size];
   char last = '\0';  // an empty file gets a line end too

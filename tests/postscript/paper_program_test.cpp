@@ -94,7 +94,7 @@ TEST(PaperSize, EveryOtherSizeKeepsTheLetterBytes) {
     const program_result letter = print_to_stdout(switches, file, {.env = {{"PAPERSIZE", "letter"}}});
     ASSERT_EQ(letter.status, 0);
     const bool portrait = switches.empty() || switches[0] != "-L";
-    // The Letter layout as the specification gives it.
+    // The Letter layout, as it has always been printed.
     EXPECT_EQ(count_of(letter.out, "%%Creator: ZORVEL 2.2\r\n%%Pages: "), 1u);
     EXPECT_EQ(count_of(letter.out, "%%BoundingBox"), 0u);
     EXPECT_EQ(count_of(letter.out, "%%DocumentMedia"), 0u);

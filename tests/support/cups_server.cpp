@@ -3,6 +3,7 @@
 
 #include <cups/cups.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,9 +111,13 @@ bool cups_server::launch(std::string& why) {
   const std::string conf = tree_.at("cupsd.conf");
   const std::string files = tree_.at("cups-files.conf");
   const std::string log = tree_.at("log/cupsd.out");
+  const pid_t test_process = getpid();
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
+    // A test process that dies without stopping its server (killed, say)
+    // takes the server with it.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test_process) _exit(125);
     FILE* out = std::freopen(log.c_str(), "a", stdout);
     FILE* err = std::freopen(log.c_str(), "a", stderr);
     FILE* in = std::freopen("/dev/null", "r", stdin);
