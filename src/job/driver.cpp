@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -361,8 +362,14 @@ class run {
     }
     search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
     text_counts counts;
+    // A file of some size is written in parts, two at a time, from the line
+    // boundaries its statistics pass records.
+    std::vector<line_boundary> boundaries;
+    const bool in_parts = !options_.quick_mode && in.is_file() &&
+                          in.size_at_open() >= 2 * body_part_bytes;
     if (!options_.quick_mode) {
-      counts = count_words_lines(in, options_);
+      counts = count_words_lines(in, options_, in_parts ? &boundaries : nullptr,
+                                 std::max(body_part_bytes, in.size_at_open() / body_parts_at_most));
       if (options_.verbose) {
         progress("---Words: " + std::to_string(counts.word_count) + "   Lines " +
                  std::to_string(counts.line_count) + "   Pages " +
@@ -380,9 +387,16 @@ class run {
     // A spooler lists the job by its title.
     if (!job.begin(job_name_of(texts.title_text, options_.charset))) end_on_write_failure();
     send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
-    send_ps_body(in, out, options_, frame, blank, fonts);
+    bool read_failed;
+    if (boundaries.empty()) {
+      send_ps_body(in, out, options_, frame, blank, fonts);
+      read_failed = in.failed();
+    } else {
+      read_failed = send_ps_body_in_parts(in, out, options_, frame, blank, fonts, boundaries)
+                        .read_failed;
+    }
     if (!job.finish()) end_on_write_failure();
-    if (in.failed()) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
+    if (read_failed) end_run(status_failure, "\nCould not read source file " + texts.path + "\n");
   }
 
   print_options options_;

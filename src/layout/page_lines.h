@@ -44,6 +44,8 @@ class page_lines {
 
   // Line ends since the current page began.
   uint64_t line() const { return line_; }
+  // Takes up counting where `line` line ends of the current page are behind.
+  void start_at(uint64_t line) { line_ = line; }
 
  private:
   // Steps a page_breaker down one page. A page that never fills (a step of

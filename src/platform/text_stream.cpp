@@ -74,6 +74,27 @@ bool text_input::open_copy_of(int fd) {
   return true;
 }
 
+bool text_input::open_part(const text_input& whole, uint64_t begin, uint64_t end,
+                           size_t block_bytes) {
+  close();
+  if (whole.fd_ < 0) return false;
+  fd_ = whole.fd_;
+  owns_fd_ = false;
+  if (block_bytes != block_bytes_) buffer_.reset();
+  block_bytes_ = block_bytes;
+  raw_start_ = begin;
+  start_over();
+  failed_ = false;
+  raw_limit_ = whole.raw_limit_;
+  part_limit_ = std::min(end, raw_limit_);
+  return true;
+}
+
+void text_input::extend_to_end() {
+  part_limit_ = raw_limit_;
+  part_end_ = false;
+}
+
 void text_input::open_memory(std::string_view bytes, size_t fail_after) {
   close();
   from_memory_ = true;
@@ -84,8 +105,11 @@ void text_input::open_memory(std::string_view bytes, size_t fail_after) {
 }
 
 void text_input::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
+  owns_fd_ = true;
+  raw_start_ = 0;
+  part_limit_ = UINT64_MAX;
   from_memory_ = false;
   pos_ = end_ = nullptr;
   raw_pos_ = 0;
@@ -102,13 +126,19 @@ void text_input::rewind() {
     carry_cr_ = first_.carry_cr;
     return;
   }
-  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) failed_ = true;
+  start_over();
+}
+
+void text_input::release_buffer() {
+  buffer_.reset();
   start_over();
 }
 
 void text_input::start_over() {
   memory_pos_ = 0;
-  raw_pos_ = 0;
+  raw_pos_ = raw_start_;
+  delivered_raw_end_ = raw_start_;
+  part_end_ = false;
   end_mark_ = false;
   carry_cr_ = false;
   pos_ = end_ = nullptr;
@@ -129,10 +159,15 @@ size_t text_input::read_raw(char* into, size_t n) {
     memory_pos_ += take;
     return take;
   }
+  if (raw_pos_ >= part_limit_ && part_limit_ < raw_limit_) {
+    part_end_ = true;
+    return 0;
+  }
   if (raw_pos_ >= raw_limit_) return 0;
-  n = static_cast<size_t>(std::min<uint64_t>(n, raw_limit_ - raw_pos_));
+  n = static_cast<size_t>(std::min<uint64_t>(n, std::min(raw_limit_, part_limit_) - raw_pos_));
   for (;;) {
-    ssize_t got = ::read(fd_, into, n);
+    // At an offset of its own: the parts of one file are read side by side.
+    ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(raw_pos_));
     if (got > 0) {
       raw_pos_ += static_cast<uint64_t>(got);
       return static_cast<size_t>(got);
@@ -158,14 +193,17 @@ bool text_input::fill() {
 }
 
 bool text_input::fill_from_source() {
-  if (!buffer_) buffer_.reset(new char[block_size + 1]);
+  if (!buffer_) buffer_.reset(new char[block_bytes_ + 1]);
   char* const front = buffer_.get();  // room for a carried carriage return
   char* const raw = front + 1;
   while (!end_mark_) {
-    size_t n = read_raw(raw, block_size);
+    const uint64_t raw_begin = raw_pos_;
+    size_t n = read_raw(raw, block_bytes_);
+    if (part_end_) return false;  // a carried carriage return waits for what follows
     bool had_carry = carry_cr_;
     carry_cr_ = false;
     if (n == 0) {
+      delivered_raw_end_ = raw_pos_;
       end_mark_ = true;
       if (!had_carry) {
         first_.end_mark = true;  // a kept first block is the whole text
@@ -183,6 +221,7 @@ bool text_input::fill_from_source() {
       raw_end = stop;
       end_mark_ = true;
     }
+    delivered_raw_end_ = raw_begin + static_cast<uint64_t>(raw_end - raw);
     char* start = raw;
     if (had_carry && !(raw < raw_end && *raw == '\n')) {
       start = front;
@@ -211,6 +250,7 @@ bool text_input::fill_from_source() {
           *w++ = '\r';
         } else {
           carry_cr_ = true;
+          --delivered_raw_end_;
         }
         break;
       }
@@ -282,13 +322,24 @@ void text_output::capture(std::string* sink) {
   failed_ = false;
 }
 
-void text_output::allocate() { buffer_.reset(new char[buffer_size]); }
+void text_output::hand_blocks_to(block_taker* taker, size_t capacity) {
+  drain();
+  taker_ = taker;
+  capacity_ = std::max<size_t>(capacity, 16 * 1024);
+  buffer_.reset();
+}
+
+void text_output::allocate() { buffer_.reset(new char[capacity_]); }
 
 void text_output::drain() {
   if (used_ == 0) return;
   const char* data = buffer_.get();
   const size_t size = used_;
   used_ = 0;
+  if (taker_) {
+    buffer_ = taker_->take(std::move(buffer_), size);
+    return;
+  }
   if (capture_) {
     capture_->append(data, size);
     return;
@@ -299,8 +350,8 @@ void text_output::drain() {
 
 void text_output::write_plain(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == buffer_size) drain();
-    size_t take = std::min(text.size(), buffer_size - used_);
+    if (used_ == capacity_) drain();
+    size_t take = std::min(text.size(), capacity_ - used_);
     std::memcpy(buffer() + used_, text.data(), take);
     used_ += take;
     text.remove_prefix(take);
@@ -378,6 +429,16 @@ bool text_output::end_job() {
 void text_output::abort_job() {
   used_ = 0;
   if (!capture_) destination().abort_job();
+}
+
+bool text_output::write_direct(std::string_view bytes) {
+  drain();
+  if (capture_) {
+    capture_->append(bytes);
+    return true;
+  }
+  if (!failed_ && !destination().write(bytes.data(), bytes.size())) failed_ = true;
+  return !failed_;
 }
 
 bool text_output::write_unbuffered(std::string_view bytes) {

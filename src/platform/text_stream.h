@@ -18,7 +18,7 @@
 // A source read in text mode.
 class text_input {
  public:
-  static constexpr size_t block_size = 256 * 1024;
+  static constexpr size_t block_size = 128 * 1024;
 
   text_input();
   ~text_input();
@@ -36,6 +36,22 @@ class text_input {
   // Reads the regular file open as `fd` from its start, through a descriptor
   // of its own (the copy of standard input); false when that cannot be had.
   bool open_copy_of(int fd);
+  // Reads the bytes from `begin` to `end` of the file `whole` has open, through
+  // its descriptor (which must stay open), in blocks of `block_bytes`; the
+  // text starts there as at the start of a file. Reaching `end` before the end
+  // of the file is not the end of the text: next_block() is empty, at_part_end()
+  // tells, and extend_to_end() lets reading go on to the end of the file.
+  // False when `whole` is no open file.
+  bool open_part(const text_input& whole, uint64_t begin, uint64_t end,
+                 size_t block_bytes = block_size);
+  bool at_part_end() const { return part_end_; }
+  void extend_to_end();
+  // The offset in the file just past the raw bytes of the text delivered so
+  // far, when the last block did not stop at byte 0x1A.
+  uint64_t raw_offset() const { return delivered_raw_end_; }
+  // The file's size when it was opened (how far any pass reads).
+  uint64_t size_at_open() const { return raw_limit_; }
+  bool is_file() const { return fd_ >= 0; }
   // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
   // The bytes must outlive the stream. With fail_after, reading fails once
   // that many raw bytes have been delivered, as a failing disk would.
@@ -59,6 +75,9 @@ class text_input {
   // the text's first block (a short file, or a pass that read only the start)
   // nothing is read again.
   void rewind();
+  // Frees the read buffer while the stream is not read; reading then starts
+  // over from the start.
+  void release_buffer();
   // True once a read (not the end of the file) has failed.
   bool failed() const { return failed_; }
 
@@ -77,12 +96,18 @@ class text_input {
   size_t read_raw(char* into, size_t n);
 
   int fd_ = -1;
+  bool owns_fd_ = true;
   bool from_memory_ = false;
+  size_t block_bytes_ = block_size;
   std::string_view memory_;
   size_t memory_pos_ = 0;
   size_t memory_fail_after_ = SIZE_MAX;
   uint64_t raw_limit_ = UINT64_MAX;  // the file's size when opened: read no further
-  uint64_t raw_pos_ = 0;             // raw bytes read since the start
+  uint64_t part_limit_ = UINT64_MAX; // a part's end, before which a part reads
+  uint64_t raw_pos_ = 0;             // the file offset of the next raw byte
+  uint64_t raw_start_ = 0;           // where the text starts in the file
+  uint64_t delivered_raw_end_ = 0;   // see raw_offset()
+  bool part_end_ = false;            // a part's end was reached
 
   std::unique_ptr<char[]> buffer_;  // one byte in front for a carried carriage return
   char* pos_ = nullptr;
@@ -115,6 +140,14 @@ struct output_text {
 // "%4.2f": at least four characters, two decimals, to the nearest hundredth.
 std::string format_fixed2(double value);
 
+// Takes the full buffers of a text output that hands its blocks on (another
+// thread writes them out), giving back an empty buffer of the same size.
+class block_taker {
+ public:
+  virtual ~block_taker() = default;
+  virtual std::unique_ptr<char[]> take(std::unique_ptr<char[]> full, size_t size) = 0;
+};
+
 // A destination written in text mode: a file, a device, a standard stream,
 // another destination (output_sink) or, for tests, a string in memory.
 // Bytes are gathered in a buffer and handed on when it is full, at flush, and
@@ -137,6 +170,9 @@ class text_output {
   void send_to(output_sink* sink);
   // Sends everything written from now on to memory instead (tests).
   void capture(std::string* sink);
+  // Gathers everything written from now on in buffers of `capacity` bytes (at
+  // least 16 KiB), each handed whole to `taker` when full and at flush.
+  void hand_blocks_to(block_taker* taker, size_t capacity);
   bool is_open() const { return capture_ || sink_ || file_.is_open(); }
 
   void put(char c) {
@@ -144,7 +180,7 @@ class text_output {
       write_line_end();
       return;
     }
-    if (used_ == buffer_size) drain();
+    if (used_ == capacity_) drain();
     buffer()[used_++] = c;
   }
   // Writes text, every line feed as carriage return + line feed.
@@ -182,6 +218,9 @@ class text_output {
   // Writes bytes as they stand, after what is buffered, with no buffer of
   // its own: for the last words of a run that has run out of memory.
   bool write_unbuffered(std::string_view bytes);
+  // Writes bytes as they stand, after what is buffered, without copying them
+  // into the buffer; false once any write has failed.
+  bool write_direct(std::string_view bytes);
 
  private:
   char* buffer() {
@@ -191,13 +230,15 @@ class text_output {
   void allocate();
   void drain();
   void reserve(size_t n) {
-    if (buffer_size - used_ < n) drain();
+    if (capacity_ - used_ < n) drain();
   }
   output_sink& destination() { return sink_ ? *sink_ : file_; }
 
   output_file file_;
   output_sink* sink_ = nullptr;
   std::string* capture_ = nullptr;
+  block_taker* taker_ = nullptr;
+  size_t capacity_ = buffer_size;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool failed_ = false;

@@ -20,12 +20,21 @@
 // its columns continues on the next printed line.
 #include "postscript/body.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "layout/geometry.h"
@@ -145,6 +154,28 @@ class body_writer {
     out_.write_plain("%%EOF");
     out_.write_line_end();
     out_.put(end_of_job);
+  }
+
+  // Takes up the text at a line boundary, as if the body had been written up
+  // to it by this writer; the first page is not opened.
+  void resume(const line_boundary& at) {
+    char_count_ = 1;
+    columns_.line_end();
+    pages_.start_at(at.page_line);
+    page_open_ = at.page_line != 0;
+    drawn_ = false;
+    empty_ = true;
+    previous_ = '\n';
+    pages_begun_ = at.pages_begun;
+    decoder_ = char_decoder(decoder_.set());
+  }
+
+  // True when the writer stands where resume(at) would put it: the text
+  // written so far leads up to that boundary.
+  bool stands_at(const line_boundary& at) const {
+    return char_count_ == 1 && columns_.hpos() == 0 && pages_.line() == at.page_line &&
+           page_open_ == (at.page_line != 0) && !drawn_ && empty_ && previous_ == '\n' &&
+           pages_begun_ == at.pages_begun && !decoder_.pending();
   }
 
   // Writes one block of the source's text.
@@ -578,4 +609,258 @@ void send_ps_body(text_input& in, text_output& out, const print_options& options
     writer.write_block(block);
   }
   writer.close();
+}
+
+// ---------------------------------------------------------------- in parts
+
+namespace {
+
+// The blocks a formatting thread wrote, in order, with the end of each part
+// among them; and the buffers it may fill. The thread fills at most
+// `buffers` buffers at a time, so that it runs ahead of the writing only so
+// far: memory stays the same whatever the size of the text.
+class part_channel final : public block_taker {
+ public:
+  struct entry {
+    std::unique_ptr<char[]> data;  // a block, or none at the end of a part
+    size_t size = 0;
+    bool last = false;  // the part ended the text: no part after it is written
+  };
+
+  explicit part_channel(size_t buffers) : buffers_(buffers) {}
+
+  // Formatting side: a full block, for an empty buffer.
+  std::unique_ptr<char[]> take(std::unique_ptr<char[]> full, size_t size) override {
+    std::unique_lock<std::mutex> held(lock_);
+    if (cancelled_) return full;
+    if (size > 0) {
+      push(held, entry{std::move(full), size, false});
+    } else {
+      free_.push_back(std::move(full));
+    }
+    wait(held, room_, [&] { return cancelled_ || !free_.empty() || made_ < buffers_; });
+    if (!free_.empty()) {
+      std::unique_ptr<char[]> buffer = std::move(free_.back());
+      free_.pop_back();
+      return buffer;
+    }
+    if (cancelled_) return nullptr;
+    ++made_;
+    held.unlock();
+    return std::unique_ptr<char[]>(new char[capacity]);
+  }
+
+  void end_part(bool last) {
+    std::unique_lock<std::mutex> held(lock_);
+    if (!cancelled_) push(held, entry{nullptr, 0, last});
+  }
+
+  // Writing side: the next entry, waited for.
+  entry next() {
+    std::unique_lock<std::mutex> held(lock_);
+    wait(held, ready_, [&] { return count_ > 0; });
+    entry e = std::move(ring_[head_]);
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    wake(room_);
+    return e;
+  }
+
+  void give_back(std::unique_ptr<char[]> buffer) {
+    std::lock_guard<std::mutex> held(lock_);
+    free_.push_back(std::move(buffer));
+    wake(room_);
+  }
+
+  // Everything still to come is dropped, and the formatting side stops waiting.
+  void cancel() {
+    std::lock_guard<std::mutex> held(lock_);
+    cancelled_ = true;
+    room_.changed.notify_all();
+  }
+  bool cancelled() const {
+    std::lock_guard<std::mutex> held(lock_);
+    return cancelled_;
+  }
+
+  static constexpr size_t capacity = 64 * 1024;  // bytes of a block
+
+ private:
+  // One side's wait: woken only while it waits.
+  struct waiter {
+    std::condition_variable changed;
+    bool waiting = false;
+  };
+  template <class ready_t>
+  static void wait(std::unique_lock<std::mutex>& held, waiter& w, ready_t ready) {
+    while (!ready()) {
+      w.waiting = true;
+      w.changed.wait(held);
+      w.waiting = false;
+    }
+  }
+  static void wake(waiter& w) {
+    if (w.waiting) w.changed.notify_one();
+  }
+
+  void push(std::unique_lock<std::mutex>& held, entry e) {
+    wait(held, room_, [&] { return cancelled_ || count_ < ring_.size(); });
+    if (cancelled_) return;
+    ring_[(head_ + count_) % ring_.size()] = std::move(e);
+    ++count_;
+    wake(ready_);
+  }
+
+  mutable std::mutex lock_;
+  waiter room_;   // the formatting side, for a buffer or room in the ring
+  waiter ready_;  // the writing side, for an entry
+  const size_t buffers_;
+  size_t made_ = 1;  // the buffer the text output allocates itself
+  std::vector<std::unique_ptr<char[]>> free_;
+  std::array<entry, 32> ring_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+  bool cancelled_ = false;
+};
+
+// Blocks of the source read by a formatting thread at a time.
+constexpr size_t part_read_bytes = 32 * 1024;
+// Buffers of output a formatting thread fills at most at a time.
+constexpr size_t part_buffers = 4;
+
+// What one formatting thread does: every other part, from `first` on, each
+// from the boundary before it (the first part from the start of the text).
+// A part that does not end where the next boundary says (the source changed
+// between the passes) is not ended there: its thread goes on to the end of
+// the text, which the parts after it then never reach.
+struct part_formatter {
+  const text_input& whole;
+  const std::vector<line_boundary>& boundaries;
+  const print_options& options;
+  const page_frame& frame;
+  const std::string& blank;
+  const char_fonts& fonts;
+  part_channel& channel;
+  size_t first;
+  bool read_failed = false;
+  bool out_of_memory = false;
+  bool went_on = false;  // a part did not end at its boundary
+
+  void operator()() {
+    try {
+      format();
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+      channel.end_part(true);
+    }
+  }
+
+  // Feeds the part's blocks to the writer: true when the text ended in it.
+  static bool feed(text_input& part, body_writer& writer) {
+    for (std::string_view block = part.next_block(); !block.empty(); block = part.next_block()) {
+      writer.write_block(block);
+    }
+    return !part.at_part_end();
+  }
+
+  void format() {
+    text_input part;
+    text_output out;
+    out.hand_blocks_to(&channel, part_channel::capacity);
+    body_writer writer(out, options, frame, blank, fonts);
+    const size_t parts = boundaries.size() + 1;
+    for (size_t i = first; i < parts && !channel.cancelled(); i += 2) {
+      const uint64_t begin = i == 0 ? 0 : boundaries[i - 1].raw_offset;
+      const uint64_t end = i + 1 < parts ? boundaries[i].raw_offset : whole.size_at_open();
+      if (!part.open_part(whole, begin, end, part_read_bytes)) throw std::bad_alloc();
+      if (i == 0) {
+        writer.open();
+      } else {
+        writer.resume(boundaries[i - 1]);
+      }
+      bool last = feed(part, writer);
+      if (!last && !writer.stands_at(boundaries[i])) {
+        went_on = true;
+        part.extend_to_end();
+        feed(part, writer);
+        last = true;
+      }
+      if (last) {
+        writer.close();
+        read_failed = part.failed();
+      }
+      out.flush();
+      channel.end_part(last);
+      if (last) return;
+    }
+  }
+};
+
+// Every signal held off in the calling thread while it lives: the threads it
+// starts take none, so a stop signal is always handled where the output is
+// written.
+class signals_held {
+ public:
+  signals_held() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~signals_held() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  signals_held(const signals_held&) = delete;
+  signals_held& operator=(const signals_held&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace
+
+parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_options& options,
+                                  const page_frame& frame, const std::string& blank,
+                                  const char_fonts& fonts,
+                                  const std::vector<line_boundary>& boundaries) {
+  parted_body outcome;
+  part_channel channels[2] = {part_channel(part_buffers), part_channel(part_buffers)};
+  part_formatter formatters[2] = {
+      {in, boundaries, options, frame, blank, fonts, channels[0], 0},
+      {in, boundaries, options, frame, blank, fonts, channels[1], 1}};
+  std::thread threads[2];
+  in.release_buffer();  // the parts read through buffers of their own
+  const auto stop = [&] {
+    for (part_channel& channel : channels) channel.cancel();
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  try {
+    signals_held held;
+    for (int t = 0; t < 2; ++t) threads[t] = std::thread(std::ref(formatters[t]));
+  } catch (const std::system_error&) {
+    // No second thread: the body is written in one piece.
+    stop();
+    send_ps_body(in, out, options, frame, blank, fonts);
+    outcome.read_failed = in.failed();
+    return outcome;
+  }
+  outcome.in_parts = true;
+  // The parts in order: each is taken whole from its thread before the next.
+  for (size_t i = 0;;) {
+    part_channel::entry e = channels[i % 2].next();
+    if (e.data) {
+      const bool written = out.write_direct(std::string_view(e.data.get(), e.size));
+      channels[i % 2].give_back(std::move(e.data));
+      if (!written) break;  // the job is taken back: nothing more is worth writing
+      continue;
+    }
+    if (e.last) {
+      outcome.read_failed = formatters[i % 2].read_failed;
+      break;
+    }
+    ++i;
+  }
+  stop();
+  if (formatters[0].out_of_memory || formatters[1].out_of_memory) throw std::bad_alloc();
+  outcome.went_on = formatters[0].went_on || formatters[1].went_on;
+  return outcome;
 }

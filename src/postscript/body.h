@@ -5,10 +5,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "layout/geometry.h"
 #include "postscript/char_fonts.h"
 #include "settings/settings.h"
+#include "source/statistics.h"
 
 class text_input;
 class text_output;
@@ -22,6 +24,29 @@ constexpr char end_of_job = 0x04;
 // options.charset; `fonts` is what the prolog defined for it.
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
                   const page_frame& frame, const std::string& blank, const char_fonts& fonts);
+
+// A text is written in parts of about this many bytes of the source each, a
+// text of less than two parts in one piece; a large text in at most this many
+// parts (their boundaries are kept in memory).
+constexpr uint64_t body_part_bytes = 128 * 1024;
+constexpr uint64_t body_parts_at_most = 4096;
+
+// What writing a body in parts came to.
+struct parted_body {
+  bool read_failed = false;  // the source could not be read to the end
+  bool in_parts = false;     // two threads wrote the parts (else one wrote all)
+  bool went_on = false;      // a part did not end at its boundary; the rest followed it
+};
+
+// Writes the same bytes as send_ps_body, for a file whose statistics pass
+// found `boundaries`: the parts of the text between them are formatted by two
+// threads side by side, each part from the place its boundary gives, and
+// written in order by the calling thread. Where the text no longer matches
+// the boundaries, formatting goes on from where it stands instead.
+parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_options& options,
+                                  const page_frame& frame, const std::string& blank,
+                                  const char_fonts& fonts,
+                                  const std::vector<line_boundary>& boundaries);
 
 // The tab blank string: tab_width blanks.
 std::string make_blank(const print_options& options);

@@ -9,6 +9,7 @@
 // pass counts bytes 64 at a time.
 #include "source/statistics.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "layout/line_columns.h"
@@ -55,6 +56,11 @@ class counter {
       add_counted_block(block);
       scanner_.add_block(block);
     }
+  }
+
+  // Where the body stands right after the line end that ended the last block.
+  line_boundary boundary_at(uint64_t raw_offset) const {
+    return {raw_offset, pages_.line(), page_total_ - page_ended_};
   }
 
   // A page that has ended is counted when a later byte begins it; a text
@@ -213,10 +219,29 @@ class counter {
 
 }  // namespace
 
-text_counts count_words_lines(text_input& stream, const print_options& opt) {
+text_counts count_words_lines(text_input& stream, const print_options& opt,
+                              std::vector<line_boundary>* boundaries, uint64_t spacing) {
   counter count(opt);
+  if (!stream.is_file()) boundaries = nullptr;
+  uint64_t next_boundary = spacing;
   for (std::string_view block = stream.next_block(); !block.empty();
        block = stream.next_block()) {
+    if (boundaries && stream.raw_offset() >= next_boundary) {
+      // The block up to its last line end, then the boundary there. The bytes
+      // after that line end are as many in the file as in the text: no line
+      // feed among them, so no carriage return was dropped before one.
+      if (const void* lf = ::memrchr(block.data(), '\n', block.size())) {
+        const size_t head = static_cast<size_t>(static_cast<const char*>(lf) - block.data()) + 1;
+        count.add_block(block.substr(0, head));
+        const uint64_t at = stream.raw_offset() - (block.size() - head);
+        if (at < stream.size_at_open()) {
+          boundaries->push_back(count.boundary_at(at));
+          next_boundary = at + spacing;
+        }
+        block.remove_prefix(head);
+        if (block.empty()) continue;
+      }
+    }
     count.add_block(block);
   }
   stream.rewind();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "settings/settings.h"
 #include "text/characters.h"
@@ -19,8 +20,22 @@ struct text_counts {
   char_usage characters;    // what the text needs beyond ASCII, in opt.charset
 };
 
-// Counts `stream` as the body will print it with `opt`, then rewinds it.
-text_counts count_words_lines(text_input& stream, const print_options& opt);
+// A place in a source's text right after a line end, from which the body can
+// be written on its own: where it is in the file, and where the body stands
+// there.
+struct line_boundary {
+  uint64_t raw_offset = 0;   // the file offset of the byte after the line end
+  uint64_t page_line = 0;    // line ends since the current page began
+  uint32_t pages_begun = 0;  // pages the body has begun before it
+  bool operator==(const line_boundary&) const = default;
+};
+
+// Counts `stream` as the body will print it with `opt`, then rewinds it. With
+// `boundaries`, a file's text also gets a line boundary about every `spacing`
+// bytes, in order.
+text_counts count_words_lines(text_input& stream, const print_options& opt,
+                              std::vector<line_boundary>* boundaries = nullptr,
+                              uint64_t spacing = 0);
 
 // For quick mode, which counts nothing: only what the text needs beyond
 // ASCII, in opt.charset, the stream rewound after. In raw nothing is read.

@@ -365,19 +365,20 @@ TEST(SendPsBody, TabsReachTheNextStopOfThePrintedColumn) {
 }
 
 TEST(SendPsBody, StateCarriesAcrossReadBlocks) {
-  const size_t block = text_input::block_size;  // 262144, a multiple of 8
+  const size_t block = text_input::block_size;  // a multiple of 8
 
   // One line running across the block boundary: strings of 99, then 100
   // each; the tab after block + 3 bytes is at column 3 of 8.
   std::vector<std::string> lines = lines_of(body(std::string(block + 3, 'a') + "\tb"));
-  const size_t full_strings = (block + 3 - 99) / 100;  // 2620, and 48 bytes left
+  const size_t full_strings = (block + 3 - 99) / 100;
+  const size_t left = (block + 3 - 99) % 100;
   // Page comment, Pagesetup, the strings, the trailer's two lines.
   ASSERT_EQ(lines.size(), 2 + 1 + full_strings + 1 + 2);
   EXPECT_EQ(lines[2], shown(std::string(99, 'a')));
   for (size_t i = 3; i < 3 + full_strings; ++i) {
     ASSERT_EQ(lines[i], shown(std::string(100, 'a'))) << i;
   }
-  EXPECT_EQ(lines[3 + full_strings], shown(std::string(48, 'a') + "     b") + " showpage");
+  EXPECT_EQ(lines[3 + full_strings], shown(std::string(left, 'a') + "     b") + " showpage");
   EXPECT_EQ(lines[4 + full_strings], "%%Trailer");
   EXPECT_EQ(lines[5 + full_strings], "%%EOF");
 
