@@ -224,12 +224,13 @@ class run {
     texts.docnum_text = options_.docnum_text;
     texts.message = options_.message;
     texts.login = env.login;
+    body_texts line_ends(frame, options_.fontsize);
     for (const file_entry& entry : files_) {
       if (!opened) {
         end_run(status_output_failure,
                 "Can't open output device " + shown_output_name(options_) + "\n");
       }
-      print_file(entry, frame, blank, artwork, texts, *out);
+      print_file(entry, frame, blank, artwork, texts, line_ends, *out);
     }
 
     if (opened && !out->flush()) end_on_write_failure();
@@ -349,7 +350,8 @@ class run {
 
   // Prints one source file as one job.
   void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
-                  const title_artwork& artwork, title_block_texts& texts, text_output& out) {
+                  const title_artwork& artwork, title_block_texts& texts, body_texts& line_ends,
+                  text_output& out) {
     texts.path = shown_path_of_entry(entry);
     if (options_.verbose) progress("Preparing " + texts.path + "\n");
     if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
@@ -389,7 +391,7 @@ class run {
     send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
     bool read_failed;
     if (boundaries.empty()) {
-      send_ps_body(in, out, options_, frame, blank, fonts);
+      send_ps_body(in, out, options_, frame, blank, fonts, &line_ends);
       read_failed = in.failed();
     } else {
       read_failed = send_ps_body_in_parts(in, out, options_, frame, blank, fonts, boundaries)

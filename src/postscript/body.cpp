@@ -71,16 +71,11 @@ constexpr output_text page_end("\nshowpage\n");
 constexpr output_text split_open("\n(");
 constexpr output_text moveto_end(" moveto\n(");
 
-// The text of a line end that keeps the next line on the page: the string
-// closed, then the next line's moveto. It is at most 32 bytes (a margin of at
-// most five digits, a baseline below 65536 with two decimals), and sits in a
-// slot of fixed size so that it is copied in one move.
-struct line_end_text {
-  static constexpr size_t longest = show_line_end.size + 5 + 1 + 8 + moveto_end.size;
-  char bytes[48];
-  size_t size;
-};
-static_assert(line_end_text::longest <= sizeof line_end_text{}.bytes);
+// The text of a line end that keeps the next line on the page (a
+// body_texts::line_end) is at most 32 bytes: the string closed, a margin of at
+// most five digits, a baseline below 65536 with two decimals, the moveto.
+using line_end_text = body_texts::line_end;
+static_assert(show_line_end.size + 5 + 1 + 8 + moveto_end.size <= sizeof line_end_text{}.bytes);
 
 // The text that shows a glyph by name (" /name glyphshow"), made once per
 // glyph and kept in a slot of fixed size so that it is copied in one move.
@@ -100,21 +95,25 @@ constexpr size_t inline_tab_blanks = widest_per_byte;
 class body_writer {
  public:
   body_writer(text_output& out, const print_options& options, const page_frame& frame,
-              const std::string& blank, const char_fonts& fonts)
+              const std::string& blank, const char_fonts& fonts, body_texts* texts = nullptr)
       : out_(out),
-        left_margin_(frame.left_margin),
         kill_formfeeds_(options.kill_formfeeds),
         quick_mode_(options.quick_mode),
         blank_(blank),
         tab_width_(options.tab_width),
         columns_(line_columns(options, frame), options.tab_width),
         pages_(frame, options.fontsize),
-        layout_(frame, options.fontsize),
+        own_texts_(texts && texts->made_for(frame, options.fontsize) ? nullptr
+                                                                      : new body_texts(frame, options.fontsize)),
+        texts_(own_texts_ ? *own_texts_ : *texts),
         latin_font_(fonts.latin_body),
         drawn_font_(fonts.drawn.any()),
         decoder_(options.charset) {
-    for (size_t column = 0; column < tab_blanks_at_.size(); ++column) {
-      tab_blanks_at_[column] = static_cast<uint16_t>(tab_width_ - column % tab_width_);
+    // Counted down from stop to stop (no division: this runs for every job).
+    size_t blanks = tab_width_;
+    for (uint16_t& at : tab_blanks_at_) {
+      at = static_cast<uint16_t>(blanks);
+      blanks = blanks == 1 ? tab_width_ : blanks - 1;
     }
     if (options.charset == char_set::latin1 || options.charset == char_set::cp437) {
       for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
@@ -549,29 +548,9 @@ class body_writer {
     return text;
   }
 
-  // The line-end text of the `line`-th line of the page, the texts down to it
-  // made on first use.
-  const line_end_text& line_end_text_for(uint64_t line) {
-    if (line_end_texts_.size() < line) make_line_end_texts(line);
-    return line_end_texts_[line - 1];
-  }
-
-  [[gnu::noinline]] void make_line_end_texts(uint64_t line) {
-    while (line_end_texts_.size() < line) {
-      layout_.line_end();
-      std::string text(show_line_end.view());
-      text += std::to_string(left_margin_);
-      text += ' ';
-      text += format_fixed2(layout_.current_y());
-      text += moveto_end.view();
-      line_end_text& made = line_end_texts_.emplace_back();
-      made.size = text.size();
-      std::memcpy(made.bytes, text.data(), text.size());
-    }
-  }
+  const line_end_text& line_end_text_for(uint64_t line) { return texts_.line_end_at(line); }
 
   text_output& out_;
-  const uint16_t left_margin_;
   const bool kill_formfeeds_;
   const bool quick_mode_;
   const std::string& blank_;
@@ -579,8 +558,8 @@ class body_writer {
   std::array<uint16_t, 256> tab_blanks_at_;  // a tab's blanks by column, for short lines
   column_counter columns_;
   page_lines pages_;
-  page_breaker layout_;               // steps down the first page as line texts are made
-  std::vector<line_end_text> line_end_texts_;  // by line of the page, made so far
+  std::unique_ptr<body_texts> own_texts_;  // when none were given for this layout
+  body_texts& texts_;
   std::unique_ptr<glyph_text[]> glyph_texts_;  // by glyph, made on first use
   const bool latin_font_;             // the prolog defines the Latin body font
   const bool drawn_font_;             // the prolog defines the drawn font
@@ -601,9 +580,24 @@ std::string make_blank(const print_options& options) {
   return std::string(options.tab_width, ' ');
 }
 
+void body_texts::make(uint64_t line) {
+  while (line_ends_.size() < line) {
+    layout_.line_end();
+    std::string text(show_line_end.view());
+    text += std::to_string(frame_.left_margin);
+    text += ' ';
+    text += format_fixed2(layout_.current_y());
+    text += moveto_end.view();
+    line_end& made = line_ends_.emplace_back();
+    made.size = text.size();
+    std::memcpy(made.bytes, text.data(), text.size());
+  }
+}
+
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
-                  const page_frame& frame, const std::string& blank, const char_fonts& fonts) {
-  body_writer writer(out, options, frame, blank, fonts);
+                  const page_frame& frame, const std::string& blank, const char_fonts& fonts,
+                  body_texts* texts) {
+  body_writer writer(out, options, frame, blank, fonts, texts);
   writer.open();
   for (std::string_view block = in.next_block(); !block.empty(); block = in.next_block()) {
     writer.write_block(block);

@@ -18,12 +18,46 @@ class text_output;
 // The end-of-job byte (Ctrl-D) that closes every job.
 constexpr char end_of_job = 0x04;
 
+// The texts that end a line and place the next, one for each line of a page,
+// made as a body first needs them and kept for the next jobs of a run in the
+// same layout.
+class body_texts {
+ public:
+  struct line_end {
+    char bytes[48];
+    size_t size;
+  };
+
+  body_texts(const page_frame& frame, uint16_t fontsize)
+      : frame_(frame), fontsize_(fontsize), layout_(frame, fontsize) {}
+
+  bool made_for(const page_frame& frame, uint16_t fontsize) const {
+    return frame.left_margin == frame_.left_margin && frame.top == frame_.top &&
+           frame.bottom == frame_.bottom && fontsize == fontsize_;
+  }
+  // The text that ends the `line`-th line of a page (from 1).
+  const line_end& line_end_at(uint64_t line) {
+    if (line_ends_.size() < line) make(line);
+    return line_ends_[line - 1];
+  }
+
+ private:
+  void make(uint64_t line);
+
+  page_frame frame_;
+  uint16_t fontsize_;
+  page_breaker layout_;  // steps down the page as texts are made
+  std::vector<line_end> line_ends_;
+};
+
 // Streams the whole of `in` into `out` as the body of the job whose prolog
 // was just written, with lines placed on `frame` and tabs expanded to columns
 // that `blank` (tab_width blanks) provides. The text is read in
-// options.charset; `fonts` is what the prolog defined for it.
+// options.charset; `fonts` is what the prolog defined for it. `texts`, when
+// given, keeps the line-end texts for the run's next jobs.
 void send_ps_body(text_input& in, text_output& out, const print_options& options,
-                  const page_frame& frame, const std::string& blank, const char_fonts& fonts);
+                  const page_frame& frame, const std::string& blank, const char_fonts& fonts,
+                  body_texts* texts = nullptr);
 
 // A text is written in parts of about this many bytes of the source each, a
 // text of less than two parts in one piece; a large text in at most this many
