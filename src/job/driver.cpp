@@ -365,10 +365,11 @@ class run {
     search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
     text_counts counts;
     // A file of some size is written in parts, two at a time, from the line
-    // boundaries its statistics pass records.
+    // boundaries its statistics pass records; not to a spooler, whose job a
+    // stop signal cannot take back while two threads send it.
     std::vector<line_boundary> boundaries;
-    const bool in_parts = !options_.quick_mode && in.is_file() &&
-                          in.size_at_open() >= 2 * body_part_bytes;
+    const bool in_parts = !options_.quick_mode && !output_is_spooler(options_) &&
+                          in.is_file() && in.size_at_open() >= 2 * body_part_bytes;
     if (!options_.quick_mode) {
       counts = count_words_lines(in, options_, in_parts ? &boundaries : nullptr,
                                  std::max(body_part_bytes, in.size_at_open() / body_parts_at_most));

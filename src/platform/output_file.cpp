@@ -157,6 +157,11 @@ void output_file::defer_stop_signals(bool on) {
 
 int output_file::deferred_stop_signal() { return deferred_signal.load(); }
 
+int output_file::end_stop_signal_deferral() {
+  stop_signals_deferred.store(false);
+  return deferred_signal.exchange(0);
+}
+
 void output_file::on_stop_signal(int signal_number) {
   if (stop_signals_deferred.load() && deferred_signal.load() == 0) {
     deferred_signal.store(signal_number);

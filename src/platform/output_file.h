@@ -61,6 +61,9 @@ class output_file final : public output_sink {
   // once.
   static void defer_stop_signals(bool on);
   static int deferred_stop_signal();
+  // Ends deferring and gives the stop signal that came meanwhile (0: none);
+  // a stop signal from now on is handled at once.
+  static int end_stop_signal_deferral();
   // Undoes the job in progress, then ends the process by the signal.
   [[noreturn]] static void end_run_by_signal(int signal_number);
 

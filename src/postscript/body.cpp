@@ -27,6 +27,9 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -609,118 +612,116 @@ void send_ps_body(text_input& in, text_output& out, const print_options& options
 
 namespace {
 
-// The blocks a formatting thread wrote, in order, with the end of each part
-// among them; and the buffers it may fill. The thread fills at most
-// `buffers` buffers at a time, so that it runs ahead of the writing only so
-// far: memory stays the same whatever the size of the text.
-class part_channel final : public block_taker {
+// Whose bytes reach the output: the parts are written in order, each by the
+// thread that formats it, when its turn comes.
+struct part_turns {
+  std::mutex lock;
+  std::condition_variable changed;
+  // The part whose bytes are written now; none until both threads run, so
+  // that nothing is written by a pair that could not be started.
+  size_t turn = SIZE_MAX;
+  bool over = false;         // nothing more is written: the text ended, a write failed, or the run stops
+  bool read_failed = false;  // the part that ended the text could not be read to its end
+  unsigned running = 0;      // formatting threads not yet finished
+};
+
+// The output of one formatting thread. Its blocks go straight to the output
+// while its part has the turn; before that, up to `held_at_most` of them are
+// held, and the thread waits for the turn when it has to hold more.
+class part_output final : public block_taker {
  public:
-  struct entry {
-    std::unique_ptr<char[]> data;  // a block, or none at the end of a part
-    size_t size = 0;
-    bool last = false;  // the part ended the text: no part after it is written
-  };
-
-  explicit part_channel(size_t buffers) : buffers_(buffers) {}
-
-  // Formatting side: a full block, for an empty buffer.
-  std::unique_ptr<char[]> take(std::unique_ptr<char[]> full, size_t size) override {
-    std::unique_lock<std::mutex> held(lock_);
-    if (cancelled_) return full;
-    if (size > 0) {
-      push(held, entry{std::move(full), size, false});
-    } else {
-      free_.push_back(std::move(full));
-    }
-    wait(held, room_, [&] { return cancelled_ || !free_.empty() || made_ < buffers_; });
-    if (!free_.empty()) {
-      std::unique_ptr<char[]> buffer = std::move(free_.back());
-      free_.pop_back();
-      return buffer;
-    }
-    if (cancelled_) return nullptr;
-    ++made_;
-    held.unlock();
-    return std::unique_ptr<char[]>(new char[capacity]);
-  }
-
-  void end_part(bool last) {
-    std::unique_lock<std::mutex> held(lock_);
-    if (!cancelled_) push(held, entry{nullptr, 0, last});
-  }
-
-  // Writing side: the next entry, waited for.
-  entry next() {
-    std::unique_lock<std::mutex> held(lock_);
-    wait(held, ready_, [&] { return count_ > 0; });
-    entry e = std::move(ring_[head_]);
-    head_ = (head_ + 1) % ring_.size();
-    --count_;
-    wake(room_);
-    return e;
-  }
-
-  void give_back(std::unique_ptr<char[]> buffer) {
-    std::lock_guard<std::mutex> held(lock_);
-    free_.push_back(std::move(buffer));
-    wake(room_);
-  }
-
-  // Everything still to come is dropped, and the formatting side stops waiting.
-  void cancel() {
-    std::lock_guard<std::mutex> held(lock_);
-    cancelled_ = true;
-    room_.changed.notify_all();
-  }
-  bool cancelled() const {
-    std::lock_guard<std::mutex> held(lock_);
-    return cancelled_;
-  }
+  part_output(part_turns& turns, text_output& out) : turns_(turns), out_(out) {}
 
   static constexpr size_t capacity = 64 * 1024;  // bytes of a block
+  static constexpr size_t held_at_most = 6;
+
+  // The thread begins part `part`; false when nothing more is to be written.
+  bool start(size_t part) {
+    part_ = part;
+    std::lock_guard<std::mutex> held(turns_.lock);
+    has_turn_ = turns_.turn == part_;
+    return !turns_.over;
+  }
+
+  std::unique_ptr<char[]> take(std::unique_ptr<char[]> full, size_t size) override {
+    if (!has_turn_) {
+      std::unique_lock<std::mutex> held(turns_.lock);
+      if (turns_.over) return full;
+      if (turns_.turn != part_ && held_.size() < held_at_most) {
+        held_.push_back({std::move(full), size});
+        return spare();
+      }
+      turns_.changed.wait(held, [&] { return turns_.over || turns_.turn == part_; });
+      if (turns_.over) return full;
+      has_turn_ = true;
+    }
+    write_held();
+    write(full.get(), size);
+    return full;
+  }
+
+  // The part has ended (and with `last` the text, `read_failed` when it could
+  // not be read to its end): waits for its turn, writes what it holds and
+  // hands the turn on. False when nothing more is to be written.
+  bool end_part(bool last, bool read_failed) {
+    if (!has_turn_) {
+      std::unique_lock<std::mutex> held(turns_.lock);
+      turns_.changed.wait(held, [&] { return turns_.over || turns_.turn == part_; });
+      if (turns_.over) {
+        drop_held();
+        return false;
+      }
+    }
+    write_held();
+    std::lock_guard<std::mutex> held(turns_.lock);
+    has_turn_ = false;
+    if (last) turns_.read_failed = read_failed;
+    if (last || failed_) turns_.over = true;
+    if (!turns_.over) turns_.turn = part_ + 1;
+    turns_.changed.notify_all();
+    return !turns_.over;
+  }
 
  private:
-  // One side's wait: woken only while it waits.
-  struct waiter {
-    std::condition_variable changed;
-    bool waiting = false;
+  struct block {
+    std::unique_ptr<char[]> data;
+    size_t size;
   };
-  template <class ready_t>
-  static void wait(std::unique_lock<std::mutex>& held, waiter& w, ready_t ready) {
-    while (!ready()) {
-      w.waiting = true;
-      w.changed.wait(held);
-      w.waiting = false;
+
+  std::unique_ptr<char[]> spare() {
+    if (spare_.empty()) return std::unique_ptr<char[]>(new char[capacity]);
+    std::unique_ptr<char[]> buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+  }
+
+  // While the part has the turn: nobody else writes.
+  void write(const char* data, size_t size) {
+    if (!failed_ && !out_.write_direct(std::string_view(data, size))) failed_ = true;
+  }
+  void write_held() {
+    for (block& b : held_) {
+      write(b.data.get(), b.size);
+      spare_.push_back(std::move(b.data));
     }
+    held_.clear();
   }
-  static void wake(waiter& w) {
-    if (w.waiting) w.changed.notify_one();
-  }
-
-  void push(std::unique_lock<std::mutex>& held, entry e) {
-    wait(held, room_, [&] { return cancelled_ || count_ < ring_.size(); });
-    if (cancelled_) return;
-    ring_[(head_ + count_) % ring_.size()] = std::move(e);
-    ++count_;
-    wake(ready_);
+  void drop_held() {
+    for (block& b : held_) spare_.push_back(std::move(b.data));
+    held_.clear();
   }
 
-  mutable std::mutex lock_;
-  waiter room_;   // the formatting side, for a buffer or room in the ring
-  waiter ready_;  // the writing side, for an entry
-  const size_t buffers_;
-  size_t made_ = 1;  // the buffer the text output allocates itself
-  std::vector<std::unique_ptr<char[]>> free_;
-  std::array<entry, 32> ring_;
-  size_t head_ = 0;
-  size_t count_ = 0;
-  bool cancelled_ = false;
+  part_turns& turns_;
+  text_output& out_;
+  size_t part_ = 0;
+  bool has_turn_ = false;  // only this thread hands its turn on
+  bool failed_ = false;    // a write failed: the job is taken back
+  std::vector<block> held_;
+  std::vector<std::unique_ptr<char[]>> spare_;
 };
 
 // Blocks of the source read by a formatting thread at a time.
 constexpr size_t part_read_bytes = 32 * 1024;
-// Buffers of output a formatting thread fills at most at a time.
-constexpr size_t part_buffers = 4;
 
 // What one formatting thread does: every other part, from `first` on, each
 // from the boundary before it (the first part from the start of the text).
@@ -734,9 +735,9 @@ struct part_formatter {
   const page_frame& frame;
   const std::string& blank;
   const char_fonts& fonts;
-  part_channel& channel;
+  part_turns& turns;
+  text_output& job_out;
   size_t first;
-  bool read_failed = false;
   bool out_of_memory = false;
   bool went_on = false;  // a part did not end at its boundary
 
@@ -745,8 +746,11 @@ struct part_formatter {
       format();
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
-      channel.end_part(true);
     }
+    std::lock_guard<std::mutex> held(turns.lock);
+    if (out_of_memory) turns.over = true;
+    --turns.running;
+    turns.changed.notify_all();
   }
 
   // Feeds the part's blocks to the writer: true when the text ended in it.
@@ -758,15 +762,17 @@ struct part_formatter {
   }
 
   void format() {
+    part_output to_output(turns, job_out);
     text_input part;
     text_output out;
-    out.hand_blocks_to(&channel, part_channel::capacity);
+    out.hand_blocks_to(&to_output, part_output::capacity);
     body_writer writer(out, options, frame, blank, fonts);
     const size_t parts = boundaries.size() + 1;
-    for (size_t i = first; i < parts && !channel.cancelled(); i += 2) {
+    for (size_t i = first; i < parts; i += 2) {
+      if (!to_output.start(i)) return;
       const uint64_t begin = i == 0 ? 0 : boundaries[i - 1].raw_offset;
       const uint64_t end = i + 1 < parts ? boundaries[i].raw_offset : whole.size_at_open();
-      if (!part.open_part(whole, begin, end, part_read_bytes)) throw std::bad_alloc();
+      part.open_part(whole, begin, end, part_read_bytes);
       if (i == 0) {
         writer.open();
       } else {
@@ -779,20 +785,15 @@ struct part_formatter {
         feed(part, writer);
         last = true;
       }
-      if (last) {
-        writer.close();
-        read_failed = part.failed();
-      }
+      if (last) writer.close();
       out.flush();
-      channel.end_part(last);
-      if (last) return;
+      if (!to_output.end_part(last, part.failed())) return;
     }
   }
 };
 
 // Every signal held off in the calling thread while it lives: the threads it
-// starts take none, so a stop signal is always handled where the output is
-// written.
+// starts take none.
 class signals_held {
  public:
   signals_held() {
@@ -815,46 +816,62 @@ parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_
                                   const char_fonts& fonts,
                                   const std::vector<line_boundary>& boundaries) {
   parted_body outcome;
-  part_channel channels[2] = {part_channel(part_buffers), part_channel(part_buffers)};
+  part_turns turns;
   part_formatter formatters[2] = {
-      {in, boundaries, options, frame, blank, fonts, channels[0], 0},
-      {in, boundaries, options, frame, blank, fonts, channels[1], 1}};
+      {in, boundaries, options, frame, blank, fonts, turns, out, 0},
+      {in, boundaries, options, frame, blank, fonts, turns, out, 1}};
   std::thread threads[2];
-  in.release_buffer();  // the parts read through buffers of their own
   const auto stop = [&] {
-    for (part_channel& channel : channels) channel.cancel();
+    {
+      std::lock_guard<std::mutex> held(turns.lock);
+      turns.over = true;
+      turns.changed.notify_all();
+    }
     for (std::thread& thread : threads) {
       if (thread.joinable()) thread.join();
     }
   };
+  out.flush();  // the prolog first
+  in.release_buffer();  // the parts read through buffers of their own
+  // A stop signal must not cut the output back while a thread writes to it:
+  // until the threads have ended it is only recorded.
+  output_file::defer_stop_signals(true);
+  turns.running = 2;
   try {
     signals_held held;
-    for (int t = 0; t < 2; ++t) threads[t] = std::thread(std::ref(formatters[t]));
+    for (std::thread& thread : threads) thread = std::thread(std::ref(formatters[&thread - threads]));
   } catch (const std::system_error&) {
-    // No second thread: the body is written in one piece.
+    // No pair of threads: nothing was written, and the body is written in
+    // one piece.
+    {
+      std::lock_guard<std::mutex> held(turns.lock);
+      for (std::thread& thread : threads) turns.running -= !thread.joinable();
+    }
     stop();
+    if (const int signal_number = output_file::end_stop_signal_deferral()) {
+      output_file::end_run_by_signal(signal_number);
+    }
     send_ps_body(in, out, options, frame, blank, fonts);
     outcome.read_failed = in.failed();
     return outcome;
   }
   outcome.in_parts = true;
-  // The parts in order: each is taken whole from its thread before the next.
-  for (size_t i = 0;;) {
-    part_channel::entry e = channels[i % 2].next();
-    if (e.data) {
-      const bool written = out.write_direct(std::string_view(e.data.get(), e.size));
-      channels[i % 2].give_back(std::move(e.data));
-      if (!written) break;  // the job is taken back: nothing more is worth writing
-      continue;
+  {
+    std::unique_lock<std::mutex> held(turns.lock);
+    turns.turn = 0;
+    turns.changed.notify_all();
+    while (turns.running > 0) {
+      // A recorded stop signal ends the parts, then the run.
+      if (output_file::deferred_stop_signal() != 0) break;
+      turns.changed.wait_for(held, std::chrono::milliseconds(20));
     }
-    if (e.last) {
-      outcome.read_failed = formatters[i % 2].read_failed;
-      break;
-    }
-    ++i;
   }
   stop();
+  if (const int signal_number = output_file::end_stop_signal_deferral()) {
+    output_file::end_run_by_signal(signal_number);
+  }
   if (formatters[0].out_of_memory || formatters[1].out_of_memory) throw std::bad_alloc();
+  outcome.read_failed = turns.read_failed;
   outcome.went_on = formatters[0].went_on || formatters[1].went_on;
   return outcome;
 }
