@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Whole-process benchmark: ZORVEL against GNU enscript, GNU a2ps and cp on a
-# corpus made of this machine's own C headers, -Q over 10,000 files of 1 KB
-# against cat, and -Cutf8 over a UTF-8 corpus of the headers' size with one
-# letter in twenty beyond ASCII against the headers. Prints a markdown table of
-# medians, throughput, peak memory and the ratios the README quotes.
+# corpus made of this machine's own C headers, against the I/O floor of its
+# jobs (read the source twice, write the job: three cats), -Q over 10,000
+# files of 1 KB against cat, and -Cutf8 over a UTF-8 corpus of the headers'
+# size with one letter in twenty beyond ASCII against the headers. Prints a
+# markdown table of medians, throughput, peak memory and the ratios the README
+# quotes.
 #
 #   bench/run.sh [--with-1g] [--runs N]
 #
-# --with-1g   also time a 1 GB input (zorvel and cp only; the others would
-#             take minutes), to show that memory stays flat.
+# --with-1g   also a 1 GB input: zorvel, cp and the I/O floor, enscript once
+#             (it takes about 20 s), to show speed and memory at that size.
 # --runs N    timed runs per command after one warm-up (default 5; a2ps 3).
 #
 # The corpus and every output go to $ZORVEL_BENCH_DIR (default
@@ -116,11 +118,16 @@ median_seconds() {
   awk -F, 'NR == 2 { print $4 }' "time-$name.csv"
 }
 
-# peak_kib COMMAND: the peak resident memory of one run, in KiB.
+# peak_kib COMMAND: the peak resident memory of a run, in KiB: the median of
+# five runs, as the two threads of a large job hold a few more or fewer
+# blocks from run to run.
 peak_kib() {
-  rm -f out-peak
-  /usr/bin/time -f '%M' -o peak.txt sh -c "exec $1" >/dev/null 2>&1
-  tail -n 1 peak.txt
+  local i
+  for i in 1 2 3 4 5; do
+    rm -f out-peak
+    /usr/bin/time -f '%M' -o peak.txt sh -c "exec $1" >/dev/null 2>&1
+    tail -n 1 peak.txt
+  done | sort -n | sed -n 3p
 }
 
 rows=()
@@ -137,6 +144,17 @@ measure() {
   rows+=("$key|$input|$program")
 }
 
+# The I/O floor of a job: what a job cannot avoid, reading the source twice
+# (the page total in the prolog needs a pass before the body) and writing the
+# job, done by cat, on the job zorvel writes for that input.
+measure_floor() {
+  local input=$1 n=$2
+  rm -f "job-$input.ps"
+  "$zorvel" "-Djob-$input.ps" "$input"
+  measure "floor-$input" "$input" "I/O floor (3 × cat)" "$n" \
+    "sh -c 'cat $input >/dev/null; cat $input >/dev/null; cat job-$input.ps > OUT'"
+}
+
 inputs=(headers-1m.txt headers-20m.txt headers.txt)
 [ $with_1g = 1 ] && inputs+=(headers-1g.txt)
 for input in "${inputs[@]}"; do
@@ -144,7 +162,12 @@ for input in "${inputs[@]}"; do
   [ "$input" = headers-1m.txt ] && n=$((runs * 4))  # a few milliseconds each
   measure "zorvel-$input" "$input" zorvel "$n" "$zorvel -DOUT $input"
   measure "cp-$input" "$input" cp "$n" "cp $input OUT"
-  if [ "$input" != headers-1g.txt ]; then
+  if [ "$input" = headers.txt ] || [ "$input" = headers-1g.txt ]; then
+    measure_floor "$input" "$n"
+  fi
+  if [ "$input" = headers-1g.txt ]; then
+    measure "enscript-$input" "$input" enscript 1 "enscript -q -p OUT $input"
+  else
     measure "enscript-$input" "$input" enscript "$n" "enscript -q -p OUT $input"
     measure "a2ps-$input" "$input" a2ps $((runs < 3 ? runs : 3)) "a2ps -q -o OUT $input"
   fi
@@ -153,13 +176,6 @@ done
 # UTF-8.
 measure "zorvel-ascii-utf8" "headers.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT headers.txt"
 measure "zorvel-utf8" "utf8.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT utf8.txt"
-# The I/O floor of a 104 MB job: what a job cannot avoid, reading the source
-# twice (the page total in the prolog needs a pass before the body) and
-# writing the job, done by cat, on the job zorvel writes for that input.
-rm -f job-104mb.ps
-"$zorvel" -Djob-104mb.ps headers.txt
-measure "floor-headers.txt" "headers.txt" "I/O floor (3 × cat)" "$runs" \
-  "sh -c 'cat headers.txt >/dev/null; cat headers.txt >/dev/null; cat job-104mb.ps > OUT'"
 # zorvel expands the wildcard itself; cat is given the shell's expansion.
 measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$runs" "$zorvel -Q -DOUT 'small/*.txt'"
 measure "cat-q" "10,000 × 1 KB" "cat" "$runs" "sh -c 'cat small/*.txt > OUT'"
@@ -189,22 +205,32 @@ for row in "${rows[@]}"; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-big=headers.txt
+# row TEXT RATIO TEST: a target's row; TEST an awk condition on r.
+row() { echo "| $1 | $2 | $(awk -v r="$2" "BEGIN { print ($3) ? \"yes\" : \"no\" }") |"; }
+
 echo
 echo "| target | measured | met |"
 echo "|---|---:|---|"
-r=$(ratio "${seconds[zorvel-$big]}" "${seconds[enscript-$big]}")
-echo "| zorvel ÷ enscript, 104 MB (at most 1/15 = 0.067) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1 / 15) ? "yes" : "no" }') |"
-r=$(ratio "${seconds[zorvel-$big]}" "${seconds[floor-$big]}")
-echo "| zorvel ÷ I/O floor (read twice, write the job), 104 MB (at most 1.25) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.25) ? "yes" : "no" }') |"
-r=$(ratio "${seconds[zorvel-$big]}" "${seconds[cp-$big]}")
-echo "| zorvel ÷ cp, 104 MB | $r | |"
+sizes=(headers.txt)
+[ $with_1g = 1 ] && sizes+=(headers-1g.txt)
+for big in "${sizes[@]}"; do
+  size="104 MB"
+  [ "$big" = headers-1g.txt ] && size="1 GB"
+  row "zorvel ÷ I/O floor (read twice, write the job), $size (at most 1.25)" \
+    "$(ratio "${seconds[zorvel-$big]}" "${seconds[floor-$big]}")" "r <= 1.25"
+  row "zorvel ÷ enscript, $size (at most 1/15 = 0.067)" \
+    "$(ratio "${seconds[zorvel-$big]}" "${seconds[enscript-$big]}")" "r <= 1 / 15"
+  row "zorvel peak ÷ enscript peak, $size (at most 1)" \
+    "$(ratio "${peak[zorvel-$big]}" "${peak[enscript-$big]}")" "r <= 1"
+done
+echo "| zorvel ÷ cp, 104 MB | $(ratio "${seconds[zorvel-headers.txt]}" "${seconds[cp-headers.txt]}") | |"
 peaks=()
 for input in "${inputs[@]}"; do peaks+=("${peak[zorvel-$input]}"); done
 r=$(printf '%s\n' "${peaks[@]}" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f", hi / lo }')
-echo "| zorvel peak memory, largest ÷ smallest input (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
-r=$(ratio "${peak[zorvel-$big]}" "${peak[enscript-$big]}")
-echo "| zorvel peak ÷ enscript peak, 104 MB (at most 1) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1) ? "yes" : "no" }') |"
+largest="104 MB"
+[ $with_1g = 1 ] && largest="1 GB"
+row "zorvel peak memory, largest ÷ smallest input, 1 MB to $largest (at most 1.10)" "$r" "r <= 1.10"
+
 r=$(ratio "${seconds[zorvel-ascii-utf8]}" "${seconds[zorvel-utf8]}")
 echo "| zorvel -Cutf8 throughput, 5% letters beyond ASCII ÷ ASCII, 104 MB (at least 0.5) | $r | $(awk -v r="$r" 'BEGIN { print (r >= 0.5) ? "yes" : "no" }') |"
 r=$(ratio "${peak[zorvel-utf8]}" "${peak[zorvel-ascii-utf8]}")

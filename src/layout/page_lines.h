@@ -44,6 +44,8 @@ class page_lines {
 
   // Line ends since the current page began.
   uint64_t line() const { return line_; }
+  // Line ends that fill a page.
+  uint64_t per_page() const { return per_page_; }
   // Takes up counting where `line` line ends of the current page are behind.
   void start_at(uint64_t line) { line_ = line; }
 

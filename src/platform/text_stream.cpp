@@ -90,6 +90,23 @@ bool text_input::open_part(const text_input& whole, uint64_t begin, uint64_t end
   return true;
 }
 
+uint64_t text_input::line_start_after(uint64_t from, uint64_t within) const {
+  if (fd_ < 0) return 0;
+  const uint64_t end = std::min(raw_limit_, from + within);
+  char piece[4096];
+  for (uint64_t at = from; at < end;) {
+    const ssize_t got = ::pread(fd_, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, end - at)),
+                                static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    if (const void* lf = std::memchr(piece, '\n', static_cast<size_t>(got))) {
+      return at + static_cast<uint64_t>(static_cast<const char*>(lf) - piece) + 1;
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
 void text_input::extend_to_end() {
   part_limit_ = raw_limit_;
   part_end_ = false;
@@ -399,6 +416,12 @@ std::string format_fixed2(double value) {
 
 bool text_output::flush() {
   drain();
+  return !failed_;
+}
+
+bool text_output::release_buffer() {
+  drain();
+  buffer_.reset();
   return !failed_;
 }
 

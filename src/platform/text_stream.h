@@ -49,6 +49,9 @@ class text_input {
   // The offset in the file just past the raw bytes of the text delivered so
   // far, when the last block did not stop at byte 0x1A.
   uint64_t raw_offset() const { return delivered_raw_end_; }
+  // The file offset just past the first line feed at or after `from` among
+  // the next `within` bytes of the file; 0 when there is none.
+  uint64_t line_start_after(uint64_t from, uint64_t within) const;
   // The file's size when it was opened (how far any pass reads).
   uint64_t size_at_open() const { return raw_limit_; }
   bool is_file() const { return fd_ >= 0; }
@@ -212,6 +215,8 @@ class text_output {
 
   // Hands everything buffered to the system; false if any write has failed.
   bool flush();
+  // Flushes, then frees the buffer until the next byte is written.
+  bool release_buffer();
   // Flushes and closes a stream opened by name; false if any write has failed.
   bool close();
   bool failed() const { return failed_; }

@@ -20,9 +20,6 @@
 // its columns continues on the next printed line.
 #include "postscript/body.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -44,6 +41,7 @@
 #include "layout/line_columns.h"
 #include "layout/page_lines.h"
 #include "platform/byte_scan.h"
+#include "platform/quiet_thread.h"
 #include "platform/text_stream.h"
 #include "postscript/char_fonts.h"
 #include "postscript/ps_text.h"
@@ -633,7 +631,7 @@ class part_output final : public block_taker {
   part_output(part_turns& turns, text_output& out) : turns_(turns), out_(out) {}
 
   static constexpr size_t capacity = 64 * 1024;  // bytes of a block
-  static constexpr size_t held_at_most = 6;
+  static constexpr size_t held_at_most = 3;
 
   // The thread begins part `part`; false when nothing more is to be written.
   bool start(size_t part) {
@@ -792,23 +790,6 @@ struct part_formatter {
   }
 };
 
-// Every signal held off in the calling thread while it lives: the threads it
-// starts take none.
-class signals_held {
- public:
-  signals_held() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~signals_held() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  signals_held(const signals_held&) = delete;
-  signals_held& operator=(const signals_held&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 }  // namespace
 
 parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_options& options,
@@ -831,15 +812,16 @@ parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_
       if (thread.joinable()) thread.join();
     }
   };
-  out.flush();  // the prolog first
+  out.release_buffer();  // the prolog first; the parts write from buffers of their own
   in.release_buffer();  // the parts read through buffers of their own
   // A stop signal must not cut the output back while a thread writes to it:
   // until the threads have ended it is only recorded.
   output_file::defer_stop_signals(true);
   turns.running = 2;
   try {
-    signals_held held;
-    for (std::thread& thread : threads) thread = std::thread(std::ref(formatters[&thread - threads]));
+    for (std::thread& thread : threads) {
+      thread = start_quiet_thread(std::ref(formatters[&thread - threads]));
+    }
   } catch (const std::system_error&) {
     // No pair of threads: nothing was written, and the body is written in
     // one piece.

@@ -10,11 +10,15 @@
 #include "source/statistics.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "layout/line_columns.h"
 #include "layout/page_lines.h"
 #include "platform/byte_scan.h"
+#include "platform/quiet_thread.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -40,13 +44,22 @@ inline unsigned count_bits(uint64_t x) {
 // The running counts of one pass.
 class counter {
  public:
-  explicit counter(const print_options& opt)
+  // Where the counting starts: at the start of the text, or right after a
+  // line end that ended a page, for the later half of a text counted apart.
+  enum class start { text, after_page_end };
+
+  explicit counter(const print_options& opt, start from = start::text)
       : kill_formfeeds_(opt.kill_formfeeds),
         wrap_(opt.wrap_lines),
         pages_(frame_for(opt), opt.fontsize),
         columns_(line_columns(opt, frame_for(opt)), opt.tab_width),
         decoder_(opt.charset),
-        scanner_(opt.charset) {}
+        scanner_(opt.charset) {
+    if (from == start::after_page_end) {
+      previous_ = '\n';
+      page_ended_ = true;
+    }
+  }
 
   void add_block(std::string_view block) {
     if (wrap_) {
@@ -62,6 +75,20 @@ class counter {
   line_boundary boundary_at(uint64_t raw_offset) const {
     return {raw_offset, pages_.line(), page_total_ - page_ended_};
   }
+
+  // What a later half's pages depend on, up to its first form feed (after
+  // which the page stands the same whatever line the half began on).
+  struct before_form_feed {
+    bool seen = false;           // a form feed (not dropped) was handled
+    uint64_t line_ends = 0;      // line ends and wraps before it (all, without one)
+    bool after_line_end = false; // the byte before it ended a line
+    bool ended_by_line_end = false;  // the last byte that set page_ended_ was a line end
+    bool page_ended_set = false;     // any byte set page_ended_
+  };
+  const before_form_feed& first_form_feed() const { return ff_; }
+  const page_lines& pages() const { return pages_; }
+  uint32_t page_total() const { return page_total_; }
+  bool page_ended() const { return page_ended_; }
 
   // A page that has ended is counted when a later byte begins it; a text
   // that ends with a page break has no page after it.
@@ -94,12 +121,17 @@ class counter {
       } else if (const uint64_t ends = line_ends::mask64(p); ends != 0) {
         const unsigned count = count_bits(ends);
         lines_ += count;
+        if (!ff_.seen) ff_.line_ends += count;
         page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
         // The step's last byte ended a page only if it is the line end that
         // filled it.
-        page_ended_ = (ends >> (step_width - 1)) != 0 && pages_.line() == 0;
+        ff_.ended_by_line_end = (ends >> (step_width - 1)) != 0;
+        page_ended_ = ff_.ended_by_line_end && pages_.line() == 0;
+        ff_.page_ended_set = true;
       } else {
         page_ended_ = false;
+        ff_.ended_by_line_end = false;
+        ff_.page_ended_set = true;
       }
       previous_ = static_cast<unsigned char>(p[step_width - 1]);
     }
@@ -151,7 +183,7 @@ class counter {
       if (c == '\t') {
         if (columns_.full()) wrap();
         columns_.advance(columns_.tab_blanks());
-        page_ended_ = false;
+        set_page_ended(false, false);
       } else if (c == '\n' || c == '\r' || c == '\f') {
         if (c != '\f') columns_.line_end();
         add_page_byte(static_cast<char>(c), before);
@@ -173,13 +205,14 @@ class counter {
   void take_column() {
     if (columns_.full()) wrap();
     columns_.advance(1);
-    page_ended_ = false;
+    set_page_ended(false, false);
   }
 
   // A full line continues on the next printed line, maybe on the next page;
   // the character that follows begins it.
   void wrap() {
     columns_.line_end();
+    if (!ff_.seen) ++ff_.line_ends;
     page_total_ += pages_.line_end();
   }
 
@@ -188,17 +221,29 @@ class counter {
   void add_page_byte(char c, int before) {
     if (c == '\n' || c == '\r') {
       ++lines_;
-      page_ended_ = pages_.line_end();
+      if (!ff_.seen) ++ff_.line_ends;
+      set_page_ended(pages_.line_end(), true);
       page_total_ += page_ended_;
     } else if (c == '\f') {
-      // A form feed that is dropped or absorbed leaves everything as it was.
-      if (!kill_formfeeds_ && pages_.form_feed(before)) {
+      if (kill_formfeeds_) return;  // dropped: everything stays as it was
+      if (!ff_.seen) {
+        ff_.seen = true;
+        ff_.after_line_end = before == '\n' || before == '\r';
+      }
+      // A form feed that is absorbed leaves everything as it was too.
+      if (pages_.form_feed(before)) {
         ++page_total_;
-        page_ended_ = true;
+        set_page_ended(true, false);
       }
     } else {
-      page_ended_ = false;
+      set_page_ended(false, false);
     }
+  }
+
+  void set_page_ended(bool ended, bool by_line_end) {
+    page_ended_ = ended;
+    ff_.ended_by_line_end = by_line_end;
+    ff_.page_ended_set = true;
   }
 
   const bool kill_formfeeds_;
@@ -215,18 +260,20 @@ class counter {
   bool page_ended_ = false;    // the last byte handled ended a page
   uint64_t space_before_ = 1;  // 1 when the byte before is white space (or there is none)
   int previous_ = -1;          // the byte before; none at the start
+  before_form_feed ff_;
 };
 
-}  // namespace
-
-text_counts count_words_lines(text_input& stream, const print_options& opt,
-                              std::vector<line_boundary>* boundaries, uint64_t spacing) {
-  counter count(opt);
-  if (!stream.is_file()) boundaries = nullptr;
-  uint64_t next_boundary = spacing;
+// Feeds the text of `stream` to `count`. With `on_boundary`, calls it with the
+// file offset right after a line end, once the text has gone `spacing` bytes
+// past the last one (the first at `first_at` or after), with the line end
+// counted and nothing after it.
+template <class on_boundary_t>
+void count_text(text_input& stream, counter& count, uint64_t spacing, uint64_t first_at,
+                on_boundary_t on_boundary) {
+  uint64_t next_boundary = first_at;
   for (std::string_view block = stream.next_block(); !block.empty();
        block = stream.next_block()) {
-    if (boundaries && stream.raw_offset() >= next_boundary) {
+    if (spacing > 0 && stream.raw_offset() >= next_boundary) {
       // The block up to its last line end, then the boundary there. The bytes
       // after that line end are as many in the file as in the text: no line
       // feed among them, so no carriage return was dropped before one.
@@ -235,7 +282,7 @@ text_counts count_words_lines(text_input& stream, const print_options& opt,
         count.add_block(block.substr(0, head));
         const uint64_t at = stream.raw_offset() - (block.size() - head);
         if (at < stream.size_at_open()) {
-          boundaries->push_back(count.boundary_at(at));
+          on_boundary(at);
           next_boundary = at + spacing;
         }
         block.remove_prefix(head);
@@ -243,6 +290,128 @@ text_counts count_words_lines(text_input& stream, const print_options& opt,
       }
     }
     count.add_block(block);
+  }
+}
+
+// How far from the middle of a text its halves may meet: the first line end
+// after the middle, within this many bytes.
+constexpr uint64_t halves_meet_within = 1024 * 1024;
+// Bytes each half reads at a time.
+constexpr size_t half_read_bytes = 64 * 1024;
+
+// Counts a file's text as two halves side by side, the later half on a
+// thread of its own, and puts the counts together: the later half is counted
+// as if it began a page, and its pages are then moved by the line the first
+// half ended on. Nothing when the text has no line end near its middle or no
+// thread can be started.
+std::optional<text_counts> count_in_halves(text_input& stream, const print_options& opt,
+                                           std::vector<line_boundary>& boundaries,
+                                           uint64_t spacing) {
+  const uint64_t size = stream.size_at_open();
+  const uint64_t middle = stream.line_start_after(size / 2, halves_meet_within);
+  if (middle == 0 || middle >= size) return std::nullopt;
+  stream.release_buffer();  // each half reads through a buffer of its own
+  text_input first_half;
+  text_input later_half;
+  if (!first_half.open_part(stream, 0, middle, half_read_bytes) ||
+      !later_half.open_part(stream, middle, size, half_read_bytes)) {
+    return std::nullopt;
+  }
+  counter first(opt);
+  counter later(opt, counter::start::after_page_end);
+  struct later_boundary {
+    line_boundary at;                    // as counted from the later half's start
+    counter::before_form_feed form_feed;  // what the later half had met by then
+  };
+  std::vector<later_boundary> later_boundaries;
+  text_counts later_counts;
+  bool later_out_of_memory = false;
+  std::thread thread;
+  try {
+    thread = start_quiet_thread([&] {
+      try {
+        count_text(later_half, later, spacing, middle + spacing, [&](uint64_t at) {
+          later_boundaries.push_back({later.boundary_at(at), later.first_form_feed()});
+        });
+        later_counts = later.finish();
+      } catch (const std::bad_alloc&) {
+        later_out_of_memory = true;
+      }
+    });
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  count_text(first_half, first, spacing, spacing,
+             [&](uint64_t at) { boundaries.push_back(first.boundary_at(at)); });
+  thread.join();
+  if (later_out_of_memory) throw std::bad_alloc();
+  text_counts counts = first.finish();
+  // The text ended in the first half (byte 0x1A, or a read failed).
+  if (!first_half.at_part_end()) return counts;
+
+  // Where the first half left the pages: `line` line ends into a page, and
+  // `pages` pages begun and broken.
+  const uint64_t per_page = first.pages().per_page();
+  const uint64_t line = first.pages().line();
+  const uint64_t pages = first.page_total();
+  boundaries.push_back({middle, line, static_cast<uint32_t>(pages - first.page_ended())});
+  // Pages the later half completes with `ends` line ends before its first
+  // form feed: as counted from a page's start, and as they truly fall.
+  const auto counted = [&](uint64_t ends) { return ends / per_page; };
+  const auto true_pages = [&](uint64_t ends) { return (line + ends) / per_page; };
+  const counter::before_form_feed& ff = later.first_form_feed();
+  // What the later half's page total gains by where it truly began.
+  uint64_t gain = true_pages(ff.line_ends) - counted(ff.line_ends);
+  if (ff.seen && ff.after_line_end) {
+    // The form feed is absorbed at a page's start only.
+    gain += static_cast<uint64_t>(ff.line_ends % per_page == 0) -
+            static_cast<uint64_t>((line + ff.line_ends) % per_page == 0);
+  }
+  // From the first form feed on, the later half's pages are true as counted.
+  for (const later_boundary& b : later_boundaries) {
+    line_boundary at = b.at;
+    if (!b.form_feed.seen) {
+      at.page_line = (line + b.form_feed.line_ends) % per_page;
+      at.pages_begun = static_cast<uint32_t>(pages + true_pages(b.form_feed.line_ends) -
+                                             (at.page_line == 0));
+    } else {
+      at.pages_begun = static_cast<uint32_t>(at.pages_begun + pages - 1 + gain);
+    }
+    boundaries.push_back(at);
+  }
+  bool page_ended = later.page_ended();
+  if (!ff.seen) {
+    if (!ff.page_ended_set) {
+      page_ended = first.page_ended();
+    } else if (ff.ended_by_line_end) {
+      page_ended = (line + ff.line_ends) % per_page == 0;
+    }
+  }
+  const uint64_t total = pages + later.page_total() - 1 + gain;
+  counts.word_count += later_counts.word_count;
+  counts.line_count += later_counts.line_count;
+  counts.page_count = static_cast<uint32_t>(total - page_ended);
+  counts.characters.add(later_counts.characters);
+  return counts;
+}
+
+}  // namespace
+
+text_counts count_words_lines(text_input& stream, const print_options& opt,
+                              std::vector<line_boundary>* boundaries, uint64_t spacing) {
+  if (boundaries && stream.is_file()) {
+    if (std::optional<text_counts> counts = count_in_halves(stream, opt, *boundaries, spacing)) {
+      stream.rewind();
+      return *counts;
+    }
+    boundaries->clear();
+  }
+  counter count(opt);
+  if (boundaries && stream.is_file()) {
+    count_text(stream, count, spacing, spacing,
+               [&](uint64_t at) { boundaries->push_back(count.boundary_at(at)); });
+  } else {
+    count_text(stream, count, 0, 0, [](uint64_t) {});
   }
   stream.rewind();
   return count.finish();

@@ -1,7 +1,9 @@
-// A body written in parts by two threads, from the line boundaries of the
-// statistics pass, against the body written in one piece: the same bytes for
-// every kind of text, option set and spacing of the boundaries, also when the
-// source changed or was cut between the passes.
+// Large texts on two threads against one: the statistics pass counting the
+// two halves of a file side by side gives the counts of one pass, and the
+// body written in parts, from the line boundaries of that pass, gives the
+// bytes of the body written in one piece, for every kind of text, option set
+// and spacing of the boundaries, also when the source changed or was cut
+// between the passes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -99,6 +101,26 @@ struct option_case {
   bool kill_formfeeds;
 };
 
+void expect_same_counts(const text_counts& got, const text_counts& expected) {
+  EXPECT_EQ(got.word_count, expected.word_count);
+  EXPECT_EQ(got.line_count, expected.line_count);
+  EXPECT_EQ(got.page_count, expected.page_count);
+  EXPECT_TRUE(got.characters == expected.characters);
+}
+
+text_counts counts_in_one_pass(const std::string& path, const print_options& options) {
+  text_input in;
+  EXPECT_TRUE(in.open(path));
+  return count_words_lines(in, options);
+}
+
+text_counts counts_in_halves(const std::string& path, const print_options& options) {
+  text_input in;
+  EXPECT_TRUE(in.open(path));
+  std::vector<line_boundary> boundaries;
+  return count_words_lines(in, options, &boundaries, 4096);
+}
+
 TEST(BodyInParts, SameBytesAsOnePieceForEveryTextOptionAndSpacing) {
   const text_case texts[] = {
       {"listing", &ascii_listing, char_set::raw},
@@ -130,6 +152,10 @@ TEST(BodyInParts, SameBytesAsOnePieceForEveryTextOptionAndSpacing) {
       bool failed = true;
       const std::string expected = whole_body(path, options, &failed);
       ASSERT_FALSE(failed);
+      {
+        SCOPED_TRACE(std::string(t.name) + ", " + o.name + ", counts");
+        expect_same_counts(counts_in_halves(path, options), counts_in_one_pass(path, options));
+      }
       // From a boundary at nearly every line to a few large parts.
       for (uint64_t spacing : {1, 977, 65536, 100000}) {
         const parted got = body_in_parts(path, options, spacing);
@@ -140,6 +166,43 @@ TEST(BodyInParts, SameBytesAsOnePieceForEveryTextOptionAndSpacing) {
         EXPECT_FALSE(got.outcome.read_failed);
         EXPECT_TRUE(got.written == expected) << got.written.size() << " bytes, expected "
                                              << expected.size();
+      }
+    }
+  }
+}
+
+// The later half's pages depend on the line the first half ended on: a page
+// that the middle line end fills, a form feed right after the middle (absorbed
+// or not), no form feed at all, a text that ends at a page's foot, a page
+// that never fills.
+TEST(BodyInParts, CountsInHalvesMatchOnePassWhereverTheMiddleFalls) {
+  temp_tree tree;
+  print_options options;  // 66 lines a page in portrait at 10 points
+  print_options tall;
+  tall.fontsize = 1;
+  tall.portrait = false;
+  for (int lines_before = 60; lines_before <= 70; ++lines_before) {
+    for (const char* after_middle : {"", "\f", "\fx\n", "x\f\n", "\n\f", "\r\f"}) {
+      // The halves meet right after line `lines_before`: the middle of the
+      // file is its line feed.
+      std::string head;
+      for (int i = 0; i < lines_before; ++i) head += std::string(1000, 'a') + "\n";
+      std::string tail = after_middle;
+      for (int i = 0; i < lines_before + 3; ++i) tail += std::string(999, 'b') + "\n";
+      tail.resize(head.size() - 2, 'c');
+      for (const std::string& ending : {std::string(), std::string("\n"), std::string("\f")}) {
+        const std::string path = tree.write("half.txt", head + tail + ending);
+        for (const print_options* opt : {&options, &tall}) {
+          SCOPED_TRACE(std::to_string(lines_before) + " lines, then " +
+                       testing::PrintToString(std::string(after_middle)) + ", ending " +
+                       testing::PrintToString(ending) + (opt == &tall ? ", 1 point" : ""));
+          expect_same_counts(counts_in_halves(path, *opt), counts_in_one_pass(path, *opt));
+          bool failed = true;
+          const std::string expected = whole_body(path, *opt, &failed);
+          const parted got = body_in_parts(path, *opt, 8192);
+          EXPECT_FALSE(got.outcome.went_on);
+          EXPECT_TRUE(got.written == expected);
+        }
       }
     }
   }
