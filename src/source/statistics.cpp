@@ -110,30 +110,65 @@ class counter {
   [[gnu::target_clones("popcnt", "default")]] void add_counted_block(std::string_view block) {
     const char* p = block.data();
     const char* const end = p + block.size();
-    for (; end - p >= step_width; p += step_width) {
-      const uint64_t space = white_space::mask64(p);
-      words_ += count_bits(~space & ((space << 1) | space_before_));
-      space_before_ = space >> (step_width - 1);
-      if (form_feeds::mask64(p) != 0) {
-        for (unsigned i = 0; i < step_width; ++i) {
-          add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
+    if (end - p >= step_width) {
+      // The counts live in locals while steps of plain text and line ends go
+      // by; a step with a form feed takes the bytes one by one, in the
+      // members.
+      uint32_t words = words_;
+      uint32_t lines = lines_;
+      uint32_t page_total = page_total_;
+      uint64_t space_before = space_before_;
+      page_lines pages = pages_;
+      uint64_t ends_before_ff = ff_.line_ends;
+      bool before_ff = !ff_.seen;
+      bool ended_by_line_end = ff_.ended_by_line_end;
+      bool page_ended = page_ended_;
+      for (; end - p >= step_width; p += step_width) {
+        const uint64_t space = white_space::mask64(p);
+        words += count_bits(~space & ((space << 1) | space_before));
+        space_before = space >> (step_width - 1);
+        if (form_feeds::mask64(p) != 0) {
+          words_ = words;
+          lines_ = lines;
+          page_total_ = page_total;
+          pages_ = pages;
+          ff_.line_ends = ends_before_ff;
+          ff_.ended_by_line_end = ended_by_line_end;
+          page_ended_ = page_ended;
+          for (unsigned i = 0; i < step_width; ++i) {
+            add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
+          }
+          lines = lines_;
+          page_total = page_total_;
+          pages = pages_;
+          ends_before_ff = ff_.line_ends;
+          before_ff = !ff_.seen;
+          ended_by_line_end = ff_.ended_by_line_end;
+          page_ended = page_ended_;
+        } else if (const uint64_t ends = line_ends::mask64(p); ends != 0) {
+          const unsigned count = count_bits(ends);
+          lines += count;
+          if (before_ff) ends_before_ff += count;
+          page_total += static_cast<uint32_t>(pages.line_ends(count));
+          // The step's last byte ended a page only if it is the line end
+          // that filled it.
+          ended_by_line_end = (ends >> (step_width - 1)) != 0;
+          page_ended = ended_by_line_end && pages.line() == 0;
+        } else {
+          page_ended = false;
+          ended_by_line_end = false;
         }
-      } else if (const uint64_t ends = line_ends::mask64(p); ends != 0) {
-        const unsigned count = count_bits(ends);
-        lines_ += count;
-        if (!ff_.seen) ff_.line_ends += count;
-        page_total_ += static_cast<uint32_t>(pages_.line_ends(count));
-        // The step's last byte ended a page only if it is the line end that
-        // filled it.
-        ff_.ended_by_line_end = (ends >> (step_width - 1)) != 0;
-        page_ended_ = ff_.ended_by_line_end && pages_.line() == 0;
-        ff_.page_ended_set = true;
-      } else {
-        page_ended_ = false;
-        ff_.ended_by_line_end = false;
-        ff_.page_ended_set = true;
+        previous_ = static_cast<unsigned char>(p[step_width - 1]);
       }
-      previous_ = static_cast<unsigned char>(p[step_width - 1]);
+      words_ = words;
+      lines_ = lines;
+      page_total_ = page_total;
+      space_before_ = space_before;
+      pages_ = pages;
+      ff_.line_ends = ends_before_ff;
+      ff_.ended_by_line_end = ended_by_line_end;
+      ff_.page_ended_set = true;
+      page_ended_ = page_ended;
     }
     for (; p < end; ++p) {
       const bool space = white_space::contains(*p);
