@@ -614,7 +614,8 @@ namespace {
 // thread that formats it, when its turn comes.
 struct part_turns {
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable changed;  // the turn moved on, or nothing more is written
+  std::condition_variable finished;  // a formatting thread finished
   // The part whose bytes are written now; none until both threads run, so
   // that nothing is written by a pair that could not be started.
   size_t turn = SIZE_MAX;
@@ -746,9 +747,12 @@ struct part_formatter {
       out_of_memory = true;
     }
     std::lock_guard<std::mutex> held(turns.lock);
-    if (out_of_memory) turns.over = true;
+    if (out_of_memory) {
+      turns.over = true;
+      turns.changed.notify_all();
+    }
     --turns.running;
-    turns.changed.notify_all();
+    turns.finished.notify_all();
   }
 
   // Feeds the part's blocks to the writer: true when the text ended in it.
@@ -845,7 +849,7 @@ parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_
     while (turns.running > 0) {
       // A recorded stop signal ends the parts, then the run.
       if (output_file::deferred_stop_signal() != 0) break;
-      turns.changed.wait_for(held, std::chrono::milliseconds(20));
+      turns.finished.wait_for(held, std::chrono::milliseconds(20));
     }
   }
   stop();
