@@ -17,7 +17,7 @@ constexpr unsigned scan_width64 = 4 * scan_width;
 
 // The masks of four scan steps side by side: bit i for p[i], i from 0 to 63.
 template <class set>
-uint64_t four_masks(const char* p) {
+[[gnu::always_inline]] inline uint64_t four_masks(const char* p) {
   return uint64_t{set::mask(p)} | uint64_t{set::mask(p + scan_width)} << scan_width |
          uint64_t{set::mask(p + 2 * scan_width)} << (2 * scan_width) |
          uint64_t{set::mask(p + 3 * scan_width)} << (3 * scan_width);
@@ -36,7 +36,7 @@ struct byte_class {
 
   // Bit i is set when p[i] is a member, for i from 0 to 15. All sixteen bytes
   // must be readable.
-  static uint32_t mask(const char* p) {
+  [[gnu::always_inline]] static uint32_t mask(const char* p) {
 #ifdef ZORVEL_SSE2_SCAN
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i controls = _mm_setzero_si128();
@@ -58,7 +58,9 @@ struct byte_class {
 
   // Bit i is set when p[i] is a member, for i from 0 to 63. All sixty-four
   // bytes must be readable.
-  static uint64_t mask64(const char* p) { return four_masks<byte_class>(p); }
+  [[gnu::always_inline]] static uint64_t mask64(const char* p) {
+    return four_masks<byte_class>(p);
+  }
 };
 
 // The bytes given as template arguments.

@@ -250,9 +250,7 @@ class body_writer {
           specials = past >= chunk_width ? 0 : specials & (~uint64_t{0} << past);
           continue;
         }
-        to = handle_special(
-            to, *special,
-            special == begin ? previous_ : static_cast<unsigned char>(special[-1]), st);
+        to = put_special(to, special, begin, st);
         plain = special + 1;
         specials &= specials - 1;
       }
@@ -310,7 +308,25 @@ class body_writer {
     return to;
   }
 
-  char* handle_special(char* to, char c, int previous, state& st) {
+  // The special byte at p (`begin` begins the block). The two that make up
+  // most of them in listings, a line end and an escaped parenthesis on an
+  // open page, are taken here; every other case by handle_special.
+  char* put_special(char* to, const char* p, const char* begin, state& st) {
+    const char c = *p;
+    if (st.page_open) {
+      if (c == '\n') return end_line(to, st);
+      if ((c == '(' || c == ')') && !st.drawn && !st.columns.full()) {
+        st.columns.advance(1);
+        st.empty = false;
+        to[0] = '\\';
+        to[1] = c;
+        return count(to + 2, 2, st);
+      }
+    }
+    return handle_special(to, c, p == begin ? previous_ : static_cast<unsigned char>(p[-1]), st);
+  }
+
+  [[gnu::noinline]] char* handle_special(char* to, char c, int previous, state& st) {
     if (c == '\f') {
       // A form feed that is dropped or absorbed is not handled at all.
       if (kill_formfeeds_ || !st.pages.form_feed(previous)) return to;
