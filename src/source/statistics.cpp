@@ -73,7 +73,7 @@ class counter {
 
   // Where the body stands right after the line end that ended the last block.
   line_boundary boundary_at(uint64_t raw_offset) const {
-    return {raw_offset, pages_.line(), page_total_ - page_ended_};
+    return {raw_offset, static_cast<uint32_t>(pages_.line()), page_total_ - page_ended_};
   }
 
   // What a later half's pages depend on, up to its first form feed (after
@@ -298,10 +298,10 @@ class counter {
   before_form_feed ff_;
 };
 
-// Feeds the text of `stream` to `count`. With `on_boundary`, calls it with the
-// file offset right after a line end, once the text has gone `spacing` bytes
-// past the last one (the first at `first_at` or after), with the line end
-// counted and nothing after it.
+// Feeds the text of `stream` to `count`. With `spacing`, calls on_boundary
+// with the file offset right after a line end at least `spacing` bytes past
+// the last one (the first at `first_at` or after), with the line end counted
+// and nothing after it.
 template <class on_boundary_t>
 void count_text(text_input& stream, counter& count, uint64_t spacing, uint64_t first_at,
                 on_boundary_t on_boundary) {
@@ -316,7 +316,9 @@ void count_text(text_input& stream, counter& count, uint64_t spacing, uint64_t f
         const size_t head = static_cast<size_t>(static_cast<const char*>(lf) - block.data()) + 1;
         count.add_block(block.substr(0, head));
         const uint64_t at = stream.raw_offset() - (block.size() - head);
-        if (at < stream.size_at_open()) {
+        // Boundaries stand at least `spacing` apart, so that a text has at
+        // most its size / spacing of them.
+        if (at >= next_boundary && at < stream.size_at_open()) {
           on_boundary(at);
           next_boundary = at + spacing;
         }
@@ -343,6 +345,7 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
                                            std::vector<line_boundary>& boundaries,
                                            uint64_t spacing) {
   const uint64_t size = stream.size_at_open();
+  if (spacing == 0) return std::nullopt;
   const uint64_t middle = stream.line_start_after(size / 2, halves_meet_within);
   if (middle == 0 || middle >= size) return std::nullopt;
   stream.release_buffer();  // each half reads through a buffer of its own
@@ -354,11 +357,17 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
   }
   counter first(opt);
   counter later(opt, counter::start::after_page_end);
-  struct later_boundary {
-    line_boundary at;                    // as counted from the later half's start
-    counter::before_form_feed form_feed;  // what the later half had met by then
-  };
-  std::vector<later_boundary> later_boundaries;
+  // Room for every boundary, made once: the first half's from the front, the
+  // later half's after room for as many as the first half can have and the
+  // one where the halves meet. A boundary the later half meets before its
+  // first form feed cannot know its page yet: it is kept with pages_begun
+  // before_form_feed and the line ends since the half began as its page_line.
+  constexpr uint32_t before_form_feed = UINT32_MAX;
+  const size_t first_most = middle / spacing + 1;
+  const size_t later_from = first_most + 1;
+  boundaries.assign(later_from + (size - middle) / spacing + 1, line_boundary{});
+  size_t first_count = 0;
+  size_t later_count = 0;
   text_counts later_counts;
   bool later_out_of_memory = false;
   std::thread thread;
@@ -366,7 +375,13 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
     thread = start_quiet_thread([&] {
       try {
         count_text(later_half, later, spacing, middle + spacing, [&](uint64_t at) {
-          later_boundaries.push_back({later.boundary_at(at), later.first_form_feed()});
+          line_boundary& b = boundaries[later_from + later_count++];
+          b = later.boundary_at(at);
+          const counter::before_form_feed& ff = later.first_form_feed();
+          if (!ff.seen) {
+            b.page_line = static_cast<uint32_t>(std::min<uint64_t>(ff.line_ends, UINT32_MAX));
+            b.pages_begun = before_form_feed;
+          }
         });
         later_counts = later.finish();
       } catch (const std::bad_alloc&) {
@@ -374,22 +389,27 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
       }
     });
   } catch (const std::system_error&) {
+    boundaries.clear();
     return std::nullopt;
   }
   count_text(first_half, first, spacing, spacing,
-             [&](uint64_t at) { boundaries.push_back(first.boundary_at(at)); });
+             [&](uint64_t at) { boundaries[first_count++] = first.boundary_at(at); });
   thread.join();
   if (later_out_of_memory) throw std::bad_alloc();
   text_counts counts = first.finish();
   // The text ended in the first half (byte 0x1A, or a read failed).
-  if (!first_half.at_part_end()) return counts;
+  if (!first_half.at_part_end()) {
+    boundaries.resize(first_count);
+    return counts;
+  }
 
   // Where the first half left the pages: `line` line ends into a page, and
   // `pages` pages begun and broken.
   const uint64_t per_page = first.pages().per_page();
   const uint64_t line = first.pages().line();
   const uint64_t pages = first.page_total();
-  boundaries.push_back({middle, line, static_cast<uint32_t>(pages - first.page_ended())});
+  boundaries[first_count] = {middle, static_cast<uint32_t>(line),
+                             static_cast<uint32_t>(pages - first.page_ended())};
   // Pages the later half completes with `ends` line ends before its first
   // form feed: as counted from a page's start, and as they truly fall.
   const auto counted = [&](uint64_t ends) { return ends / per_page; };
@@ -403,17 +423,19 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
             static_cast<uint64_t>((line + ff.line_ends) % per_page == 0);
   }
   // From the first form feed on, the later half's pages are true as counted.
-  for (const later_boundary& b : later_boundaries) {
-    line_boundary at = b.at;
-    if (!b.form_feed.seen) {
-      at.page_line = (line + b.form_feed.line_ends) % per_page;
-      at.pages_begun = static_cast<uint32_t>(pages + true_pages(b.form_feed.line_ends) -
-                                             (at.page_line == 0));
+  size_t to = first_count + 1;
+  for (size_t i = later_from; i < later_from + later_count; ++i) {
+    line_boundary at = boundaries[i];
+    if (at.pages_begun == before_form_feed) {
+      const uint64_t ends = at.page_line;
+      at.page_line = static_cast<uint32_t>((line + ends) % per_page);
+      at.pages_begun = static_cast<uint32_t>(pages + true_pages(ends) - (at.page_line == 0));
     } else {
       at.pages_begun = static_cast<uint32_t>(at.pages_begun + pages - 1 + gain);
     }
-    boundaries.push_back(at);
+    boundaries[to++] = at;
   }
+  boundaries.resize(to);
   bool page_ended = later.page_ended();
   if (!ff.seen) {
     if (!ff.page_ended_set) {
@@ -442,7 +464,8 @@ text_counts count_words_lines(text_input& stream, const print_options& opt,
     boundaries->clear();
   }
   counter count(opt);
-  if (boundaries && stream.is_file()) {
+  if (boundaries && stream.is_file() && spacing > 0) {
+    boundaries->reserve(stream.size_at_open() / spacing + 1);
     count_text(stream, count, spacing, spacing,
                [&](uint64_t at) { boundaries->push_back(count.boundary_at(at)); });
   } else {

@@ -23,9 +23,12 @@ struct text_counts {
 // A place in a source's text right after a line end, from which the body can
 // be written on its own: where it is in the file, and where the body stands
 // there.
+// A page line beyond what page_line holds (a page that never fills, in a
+// text of more than 4G lines) only makes the body find the boundary wrong and
+// write on past it.
 struct line_boundary {
   uint64_t raw_offset = 0;   // the file offset of the byte after the line end
-  uint64_t page_line = 0;    // line ends since the current page began
+  uint32_t page_line = 0;    // line ends since the current page began
   uint32_t pages_begun = 0;  // pages the body has begun before it
   bool operator==(const line_boundary&) const = default;
 };
