@@ -59,10 +59,13 @@ void send_ps_body(text_input& in, text_output& out, const print_options& options
                   const page_frame& frame, const std::string& blank, const char_fonts& fonts,
                   body_texts* texts = nullptr);
 
-// A text is written in parts of about this many bytes of the source each, a
-// text of less than two parts in one piece; a large text in at most this many
-// parts (their boundaries are kept in memory).
-constexpr uint64_t body_part_bytes = 128 * 1024;
+// A text is written in parts of at least this many bytes of the source each
+// (a part ends at the first line end the counting pass meets after that
+// many: about 128 KB with its reads of 64 KB, the output of which a thread
+// can hold while the other writes); a text of less than two parts is written
+// in one piece, a large one in at most body_parts_at_most parts (their
+// boundaries are kept in memory).
+constexpr uint64_t body_part_bytes = 96 * 1024;
 constexpr uint64_t body_parts_at_most = 4096;
 
 // What writing a body in parts came to.
