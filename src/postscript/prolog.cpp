@@ -15,79 +15,80 @@ namespace {
 // Longest piece of the title-artwork file copied at a time, plus its NUL.
 constexpr size_t artwork_piece_size = 150;
 
-constexpr const char* fixed_procedures =
+constexpr output_text fixed_procedures(
     "/EPSfont {findfont exch scalefont setfont} bind def /in { 72 mul } def /cm { 28.346 mul } def\n"
     "/box {1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def "
     "/circle {0 0 2 index 0 360 arc} bind def\n"
     "/center {dup stringwidth pop 2 div neg 0 rmoveto} bind def "
     "/right {dup stringwidth pop neg 0 rmoveto} bind def\n"
-    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\n";
+    "/zvltitle { 28 10 moveto 16 /Helvetica EPSfont (Custom Title) show } def\n");
 
 // The title block's frame and dividing lines, up to the item font, per layout.
-constexpr const char* portrait_block_lines =
+constexpr output_text portrait_block_lines(
     "72 30 moveto 504 60 box stroke .4 setlinewidth\n"
     "gsave 72 50 translate zvltitle grestore 72  45 moveto 504 0 rlineto "
     "460 60 moveto 116 0 rlineto 302 75 moveto 274 0 rlineto\n"
-    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 460 30 moveto 0  60 rlineto stroke ";
-constexpr const char* landscape_block_lines =
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 460 30 moveto 0  60 rlineto stroke ");
+constexpr output_text landscape_block_lines(
     "36 30 moveto 720 45 box stroke .4 setlinewidth\n"
     "gsave  36 35 translate zvltitle grestore 190 45 moveto 566 0 rlineto "
     "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
-    "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke ";
-constexpr const char* a4_portrait_block_lines =
+    "460 45 moveto 0  30 rlineto 530 30 moveto 0  15 rlineto 640 30 moveto 0  45 rlineto stroke ");
+constexpr output_text a4_portrait_block_lines(
     "72 30 moveto 487 60 box stroke .4 setlinewidth\n"
     "gsave 72 50 translate zvltitle grestore 72  45 moveto 487 0 rlineto "
     "443 60 moveto 116 0 rlineto 302 75 moveto 257 0 rlineto\n"
-    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 443 30 moveto 0  60 rlineto stroke ";
-constexpr const char* a4_landscape_block_lines =
+    "221 45 moveto 0  45 rlineto 302 45 moveto 0  45 rlineto 443 30 moveto 0  60 rlineto stroke ");
+constexpr output_text a4_landscape_block_lines(
     "36 30 moveto 770 45 box stroke .4 setlinewidth\n"
     "gsave  36 35 translate zvltitle grestore 190 45 moveto 616 0 rlineto "
     "190 30 moveto 0  45 rlineto 280 45 moveto 0  30 rlineto\n"
-    "460 45 moveto 0  30 rlineto 570 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke ";
+    "460 45 moveto 0  30 rlineto 570 30 moveto 0  15 rlineto 690 30 moveto 0  45 rlineto stroke ");
 
 // The start of every page, from the turn of landscape to the binder holes,
 // per layout. The holes lie 0.35 inch from the sheet's left edge, 1.25 inches
 // from its bottom and top edges and halfway between; A4 gives them in points.
-constexpr const char* portrait_page_frame =
+constexpr output_text portrait_page_frame(
     "0  0  moveto 576 767 box clip newpath 72 30 moveto 504 736 box stroke\n"
     "cpage 1 add /cpage exch def titleblock\n"
     ".35 .125 add in 1.25 in moveto .35 in 1.25 in .125 in 0 360 arc\n"
     ".35 .125 add in 5.5  in moveto .35 in 5.5  in .125 in 0 360 arc\n"
-    ".35 .125 add in 9.75 in moveto .35 in 9.75 in .125 in 0 360 arc stroke\n";
-constexpr const char* landscape_page_frame =
+    ".35 .125 add in 9.75 in moveto .35 in 9.75 in .125 in 0 360 arc stroke\n");
+constexpr output_text landscape_page_frame(
     "8.5 in 0 translate 90 rotate 0  0  moveto 757 600 box clip newpath "
     "36 30 moveto 720 510 box stroke\n"
     "cpage 1 add /cpage exch def titleblock\n"
     "1.25 .125 add in 8.15 in moveto 1.25 in 8.15 in .125 in 0 360 arc\n"
     "5.5  .125 add in 8.15 in moveto 5.5  in 8.15 in .125 in 0 360 arc\n"
-    "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\n";
-constexpr const char* a4_portrait_page_frame =
+    "9.75 .125 add in 8.15 in moveto 9.75 in 8.15 in .125 in 0 360 arc stroke\n");
+constexpr output_text a4_portrait_page_frame(
     "0  0  moveto 559 817 box clip newpath 72 30 moveto 487 786 box stroke\n"
     "cpage 1 add /cpage exch def titleblock\n"
     "34.2 90 moveto 25.2 90 9 0 360 arc\n"
     "34.2 421 moveto 25.2 421 9 0 360 arc\n"
-    "34.2 752 moveto 25.2 752 9 0 360 arc stroke\n";
-constexpr const char* a4_landscape_page_frame =
+    "34.2 752 moveto 25.2 752 9 0 360 arc stroke\n");
+constexpr output_text a4_landscape_page_frame(
     "595 0 translate 90 rotate 0  0  moveto 807 583 box clip newpath "
     "36 30 moveto 770 493 box stroke\n"
     "cpage 1 add /cpage exch def titleblock\n"
     "99 569.8 moveto 90 569.8 9 0 360 arc\n"
     "430 569.8 moveto 421 569.8 9 0 360 arc\n"
-    "761 569.8 moveto 752 569.8 9 0 360 arc stroke\n";
+    "761 569.8 moveto 752 569.8 9 0 360 arc stroke\n");
 
-// The fixed drawing of one layout.
+// The fixed drawing of one layout, as the output takes it.
 struct layout_texts {
-  const char* block_lines;
-  const char* page_frame;
+  std::string_view block_lines;
+  std::string_view page_frame;
 };
 
 layout_texts layout_texts_for(const print_options& opt) {
   if (opt.paper == paper_size::a4) {
-    return opt.portrait ? layout_texts{a4_portrait_block_lines, a4_portrait_page_frame}
-                        : layout_texts{a4_landscape_block_lines, a4_landscape_page_frame};
+    return opt.portrait ? layout_texts{a4_portrait_block_lines.view(), a4_portrait_page_frame.view()}
+                        : layout_texts{a4_landscape_block_lines.view(),
+                                       a4_landscape_page_frame.view()};
   }
-  return opt.portrait ? layout_texts{portrait_block_lines, portrait_page_frame}
-                      : layout_texts{landscape_block_lines, landscape_page_frame};
+  return opt.portrait ? layout_texts{portrait_block_lines.view(), portrait_page_frame.view()}
+                      : layout_texts{landscape_block_lines.view(), landscape_page_frame.view()};
 }
 
 // "%u %u moveto "
@@ -304,7 +305,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   const title_text_form form{opt.charset, fonts.latin_title, fonts.drawn.any()};
 
   write_header_comments(opt, counts, texts.title_text, out);
-  out.write(fixed_procedures);
+  out.write_plain(fixed_procedures.view());
   copy_title_artwork(artwork, out);
   write_char_definitions(out, fonts);
   if (fonts.latin_body) {
@@ -321,7 +322,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   }
 
   out.write("/titleblock { 0 setgray 1 setlinewidth ");
-  out.write(drawing.block_lines);
+  out.write_plain(drawing.block_lines);
   write_helvetica(out, form, item_size_tenths);
   out.put('\n');
 
@@ -373,7 +374,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.write("\n} def\n");
 
   out.write("/Pagesetup { ");
-  out.write(drawing.page_frame);
+  out.write_plain(drawing.page_frame);
   if (fonts.latin_body) {
     out.put('/');
     out.write(latin_body_font);
