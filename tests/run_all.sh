@@ -41,7 +41,7 @@ if ((fuzz_seconds > 0)); then
   cmake --build build-fuzz -j"$jobs"
   status=0
   pids=()
-  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths fuzz_parts; do
     work="$PWD/build-fuzz/corpus/$harness"
     mkdir -p "$work"
     "build-fuzz/$harness" -max_total_time="$fuzz_seconds" -timeout=30 -print_final_stats=1 \
@@ -55,11 +55,11 @@ if ((fuzz_seconds > 0)); then
     fi
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+  for harness in fuzz_body fuzz_source fuzz_options fuzz_paths fuzz_parts; do
     echo "== $harness: $(grep -E 'stat::number_of_executed_units' "build-fuzz/$harness.log" || true)"
   done
   if ((status != 0)); then
-    for harness in fuzz_body fuzz_source fuzz_options fuzz_paths; do
+    for harness in fuzz_body fuzz_source fuzz_options fuzz_paths fuzz_parts; do
       if grep -qE 'ERROR|invariant broken|runtime error' "build-fuzz/$harness.log"; then
         echo "== $harness failed:"
         tail -n 60 "build-fuzz/$harness.log"
@@ -67,7 +67,7 @@ if ((fuzz_seconds > 0)); then
     done
     exit 1
   fi
-  passed=$((passed + 4))
+  passed=$((passed + 5))
 fi
 
 # Every suite and fuzzer above passed, or the script has stopped already.

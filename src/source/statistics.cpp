@@ -392,8 +392,11 @@ std::optional<text_counts> count_in_halves(text_input& stream, const print_optio
     boundaries.clear();
     return std::nullopt;
   }
-  count_text(first_half, first, spacing, spacing,
-             [&](uint64_t at) { boundaries[first_count++] = first.boundary_at(at); });
+  count_text(first_half, first, spacing, spacing, [&](uint64_t at) {
+    // The line end that ends the first half makes the boundary where the
+    // halves meet, below.
+    if (at < middle) boundaries[first_count++] = first.boundary_at(at);
+  });
   thread.join();
   if (later_out_of_memory) throw std::bad_alloc();
   text_counts counts = first.finish();

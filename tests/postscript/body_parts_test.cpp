@@ -118,7 +118,12 @@ text_counts counts_in_halves(const std::string& path, const print_options& optio
   text_input in;
   EXPECT_TRUE(in.open(path));
   std::vector<line_boundary> boundaries;
-  return count_words_lines(in, options, &boundaries, 4096);
+  const text_counts counts = count_words_lines(in, options, &boundaries, 4096);
+  // In order, one at a place: no part between two of them is empty.
+  for (size_t i = 1; i < boundaries.size(); ++i) {
+    EXPECT_GT(boundaries[i].raw_offset, boundaries[i - 1].raw_offset) << "boundary " << i;
+  }
+  return counts;
 }
 
 TEST(BodyInParts, SameBytesAsOnePieceForEveryTextOptionAndSpacing) {
