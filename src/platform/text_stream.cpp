@@ -339,11 +339,12 @@ void text_output::capture(std::string* sink) {
   failed_ = false;
 }
 
-void text_output::hand_blocks_to(block_taker* taker, size_t capacity) {
+void text_output::hand_blocks_to(block_taker* taker, size_t capacity,
+                                 std::unique_ptr<char[]> first) {
   drain();
   taker_ = taker;
   capacity_ = std::max<size_t>(capacity, 16 * 1024);
-  buffer_.reset();
+  buffer_ = std::move(first);
 }
 
 void text_output::allocate() { buffer_.reset(new char[capacity_]); }

@@ -174,8 +174,10 @@ class text_output {
   // Sends everything written from now on to memory instead (tests).
   void capture(std::string* sink);
   // Gathers everything written from now on in buffers of `capacity` bytes (at
-  // least 16 KiB), each handed whole to `taker` when full and at flush.
-  void hand_blocks_to(block_taker* taker, size_t capacity);
+  // least 16 KiB), each handed whole to `taker` when full and at flush; the
+  // first is `first` when given.
+  void hand_blocks_to(block_taker* taker, size_t capacity,
+                      std::unique_ptr<char[]> first = nullptr);
   bool is_open() const { return capture_ || sink_ || file_.is_open(); }
 
   void put(char c) {

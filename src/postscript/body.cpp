@@ -645,10 +645,17 @@ struct part_turns {
 // held, and the thread waits for the turn when it has to hold more.
 class part_output final : public block_taker {
  public:
-  part_output(part_turns& turns, text_output& out) : turns_(turns), out_(out) {}
-
   static constexpr size_t capacity = 64 * 1024;  // bytes of a block
   static constexpr size_t held_at_most = 3;
+  // The buffers one thread may fill at a time: those it holds and the one it fills.
+  static constexpr size_t buffers = held_at_most + 1;
+
+  // `buffers` buffers of `capacity` bytes to fill.
+  part_output(part_turns& turns, text_output& out, std::vector<std::unique_ptr<char[]>> buffers)
+      : turns_(turns), out_(out), spare_(std::move(buffers)) {}
+
+  // The buffer to fill first.
+  std::unique_ptr<char[]> first_buffer() { return spare(); }
 
   // The thread begins part `part`; false when nothing more is to be written.
   bool start(size_t part) {
@@ -753,6 +760,7 @@ struct part_formatter {
   part_turns& turns;
   text_output& job_out;
   size_t first;
+  std::vector<std::unique_ptr<char[]>> buffers;  // part_output::buffers of them
   bool out_of_memory = false;
   bool went_on = false;  // a part did not end at its boundary
 
@@ -780,10 +788,10 @@ struct part_formatter {
   }
 
   void format() {
-    part_output to_output(turns, job_out);
+    part_output to_output(turns, job_out, std::move(buffers));
     text_input part;
     text_output out;
-    out.hand_blocks_to(&to_output, part_output::capacity);
+    out.hand_blocks_to(&to_output, part_output::capacity, to_output.first_buffer());
     body_writer writer(out, options, frame, blank, fonts);
     const size_t parts = boundaries.size() + 1;
     for (size_t i = first; i < parts; i += 2) {
@@ -819,8 +827,17 @@ parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_
   parted_body outcome;
   part_turns turns;
   part_formatter formatters[2] = {
-      {in, boundaries, options, frame, blank, fonts, turns, out, 0},
-      {in, boundaries, options, frame, blank, fonts, turns, out, 1}};
+      {in, boundaries, options, frame, blank, fonts, turns, out, 0, {}},
+      {in, boundaries, options, frame, blank, fonts, turns, out, 1, {}}};
+  // Every buffer the threads may fill, made and touched before they start: a
+  // large job takes the same memory whatever its size and however the threads
+  // happen to run.
+  for (part_formatter& formatter : formatters) {
+    for (size_t i = 0; i < part_output::buffers; ++i) {
+      formatter.buffers.emplace_back(new char[part_output::capacity]);
+      std::memset(formatter.buffers.back().get(), 0, part_output::capacity);
+    }
+  }
   std::thread threads[2];
   const auto stop = [&] {
     {
