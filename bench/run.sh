@@ -110,10 +110,13 @@ fi
 
 # median_seconds NAME RUNS COMMAND: the median wall time of COMMAND (split
 # into words as a shell would, but run without one), after one warm-up; the
-# output file is removed before each run, so that appended outputs never grow.
+# output file is removed before each run, so that appended outputs never grow,
+# and what earlier runs wrote is flushed to disk first, so that no run pays
+# for the write-back of another's gigabytes.
 median_seconds() {
   local name=$1 n=$2 command=$3
-  hyperfine --shell=none --style none --warmup 1 --runs "$n" --prepare "rm -f out-$name" \
+  hyperfine --shell=none --style none --warmup 1 --runs "$n" \
+    --prepare "sh -c 'rm -f out-$name; sync'" \
     --export-csv "time-$name.csv" "$command" >/dev/null 2>&1
   awk -F, 'NR == 2 { print $4 }' "time-$name.csv"
 }
