@@ -104,6 +104,33 @@ class counter {
   }
 
  private:
+  // The counts the 64-byte steps change, as locals.
+  struct running {
+    uint32_t words;
+    uint32_t lines;
+    uint32_t page_total;
+    uint64_t space_before;
+    page_lines pages;
+    uint64_t ends_before_ff;
+    bool before_ff;
+    bool ended_by_line_end;
+    bool page_ended;
+  };
+  running load() const {
+    return {words_,          lines_,         page_total_,           space_before_, pages_,
+            ff_.line_ends,   !ff_.seen,      ff_.ended_by_line_end, page_ended_};
+  }
+  void store(const running& c) {
+    words_ = c.words;
+    lines_ = c.lines;
+    page_total_ = c.page_total;
+    space_before_ = c.space_before;
+    pages_ = c.pages;
+    ff_.line_ends = c.ends_before_ff;
+    ff_.ended_by_line_end = c.ended_by_line_end;
+    page_ended_ = c.page_ended;
+  }
+
   // Counts one block of text, 64 bytes at a time: words where white space
   // ends, line ends all at once. Form feeds, which depend on the byte before
   // them, are taken one by one in order with the line ends around them.
@@ -114,61 +141,34 @@ class counter {
       // The counts live in locals while steps of plain text and line ends go
       // by; a step with a form feed takes the bytes one by one, in the
       // members.
-      uint32_t words = words_;
-      uint32_t lines = lines_;
-      uint32_t page_total = page_total_;
-      uint64_t space_before = space_before_;
-      page_lines pages = pages_;
-      uint64_t ends_before_ff = ff_.line_ends;
-      bool before_ff = !ff_.seen;
-      bool ended_by_line_end = ff_.ended_by_line_end;
-      bool page_ended = page_ended_;
+      running c = load();
       for (; end - p >= step_width; p += step_width) {
         const uint64_t space = white_space::mask64(p);
-        words += count_bits(~space & ((space << 1) | space_before));
-        space_before = space >> (step_width - 1);
+        c.words += count_bits(~space & ((space << 1) | c.space_before));
+        c.space_before = space >> (step_width - 1);
         if (form_feeds::mask64(p) != 0) {
-          words_ = words;
-          lines_ = lines;
-          page_total_ = page_total;
-          pages_ = pages;
-          ff_.line_ends = ends_before_ff;
-          ff_.ended_by_line_end = ended_by_line_end;
-          page_ended_ = page_ended;
+          store(c);
           for (unsigned i = 0; i < step_width; ++i) {
             add_page_byte(p[i], i > 0 ? static_cast<unsigned char>(p[i - 1]) : previous_);
           }
-          lines = lines_;
-          page_total = page_total_;
-          pages = pages_;
-          ends_before_ff = ff_.line_ends;
-          before_ff = !ff_.seen;
-          ended_by_line_end = ff_.ended_by_line_end;
-          page_ended = page_ended_;
+          c = load();
         } else if (const uint64_t ends = line_ends::mask64(p); ends != 0) {
           const unsigned count = count_bits(ends);
-          lines += count;
-          if (before_ff) ends_before_ff += count;
-          page_total += static_cast<uint32_t>(pages.line_ends(count));
+          c.lines += count;
+          if (c.before_ff) c.ends_before_ff += count;
+          c.page_total += static_cast<uint32_t>(c.pages.line_ends(count));
           // The step's last byte ended a page only if it is the line end
           // that filled it.
-          ended_by_line_end = (ends >> (step_width - 1)) != 0;
-          page_ended = ended_by_line_end && pages.line() == 0;
+          c.ended_by_line_end = (ends >> (step_width - 1)) != 0;
+          c.page_ended = c.ended_by_line_end && c.pages.line() == 0;
         } else {
-          page_ended = false;
-          ended_by_line_end = false;
+          c.page_ended = false;
+          c.ended_by_line_end = false;
         }
         previous_ = static_cast<unsigned char>(p[step_width - 1]);
       }
-      words_ = words;
-      lines_ = lines;
-      page_total_ = page_total;
-      space_before_ = space_before;
-      pages_ = pages;
-      ff_.line_ends = ends_before_ff;
-      ff_.ended_by_line_end = ended_by_line_end;
+      store(c);
       ff_.page_ended_set = true;
-      page_ended_ = page_ended;
     }
     for (; p < end; ++p) {
       const bool space = white_space::contains(*p);
