@@ -308,12 +308,15 @@ std::string check_job_structure(std::string_view job) {
       "%%EOF"};
   if (!text.starts_with("%!PS-Adobe-3.0\r\n%%Title: (")) return "the header does not begin the job";
   // The artwork: from the program's begin comment to the last end comment
-  // before the end of the prolog.
+  // before the end of the prolog. The artwork may hold any comment itself,
+  // "%%EndProlog" too: the program's end of the prolog is the one that
+  // follows its last definition, and no text after it starts a line so.
   size_t artwork_begin = text.find("\r\n%%BeginDocument: titlebox\r\n");
   size_t artwork_end = std::string_view::npos;
   if (artwork_begin != std::string_view::npos) {
     artwork_begin += 2;
-    artwork_end = text.rfind("\r\n%%EndDocument\r\n", text.find("\r\n%%EndProlog\r\n"));
+    artwork_end = text.rfind("\r\n%%EndDocument\r\n",
+                             text.rfind("\r\n/str 6 string def\r\n%%EndProlog\r\n"));
     if (artwork_end == std::string_view::npos || artwork_end < artwork_begin) {
       return "the artwork document is not closed";
     }
