@@ -243,7 +243,7 @@ class run {
   // is written with no buffer, which could not be had now.
   int end_out_of_memory() {
     files_ = {};
-    message_stream().write_unbuffered(out_of_memory_message.view());
+    message_stream().write_direct(out_of_memory_message.view());
     return status_failure;
   }
 

@@ -464,12 +464,3 @@ bool text_output::write_direct(std::string_view bytes) {
   if (!failed_ && !destination().write(bytes.data(), bytes.size())) failed_ = true;
   return !failed_;
 }
-
-bool text_output::write_unbuffered(std::string_view bytes) {
-  drain();
-  if (capture_) {
-    capture_->append(bytes);
-    return true;
-  }
-  return !failed_ && destination().write(bytes.data(), bytes.size());
-}

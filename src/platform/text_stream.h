@@ -222,11 +222,9 @@ class text_output {
   // Flushes and closes a stream opened by name; false if any write has failed.
   bool close();
   bool failed() const { return failed_; }
-  // Writes bytes as they stand, after what is buffered, with no buffer of
-  // its own: for the last words of a run that has run out of memory.
-  bool write_unbuffered(std::string_view bytes);
   // Writes bytes as they stand, after what is buffered, without copying them
-  // into the buffer; false once any write has failed.
+  // into the buffer (the last words of a run that has run out of memory, the
+  // blocks of a body written in parts); false once any write has failed.
   bool write_direct(std::string_view bytes);
 
  private:

@@ -698,7 +698,7 @@ class part_output final : public block_taker {
     std::lock_guard<std::mutex> held(turns_.lock);
     has_turn_ = false;
     if (last) turns_.read_failed = read_failed;
-    if (last || failed_) turns_.over = true;
+    if (last || out_.failed()) turns_.over = true;
     if (!turns_.over) turns_.turn = part_ + 1;
     turns_.changed.notify_all();
     return !turns_.over;
@@ -717,10 +717,9 @@ class part_output final : public block_taker {
     return buffer;
   }
 
-  // While the part has the turn: nobody else writes.
-  void write(const char* data, size_t size) {
-    if (!failed_ && !out_.write_direct(std::string_view(data, size))) failed_ = true;
-  }
+  // While the part has the turn: nobody else writes. After a failed write
+  // nothing more is written; the job is taken back.
+  void write(const char* data, size_t size) { out_.write_direct(std::string_view(data, size)); }
   void write_held() {
     for (block& b : held_) {
       write(b.data.get(), b.size);
@@ -737,7 +736,6 @@ class part_output final : public block_taker {
   text_output& out_;
   size_t part_ = 0;
   bool has_turn_ = false;  // only this thread hands its turn on
-  bool failed_ = false;    // a write failed: the job is taken back
   std::vector<block> held_;
   std::vector<std::unique_ptr<char[]>> spare_;
 };
@@ -862,10 +860,6 @@ parted_body send_ps_body_in_parts(text_input& in, text_output& out, const print_
   } catch (const std::system_error&) {
     // No pair of threads: nothing was written, and the body is written in
     // one piece.
-    {
-      std::lock_guard<std::mutex> held(turns.lock);
-      for (std::thread& thread : threads) turns.running -= !thread.joinable();
-    }
     stop();
     if (const int signal_number = output_file::end_stop_signal_deferral()) {
       output_file::end_run_by_signal(signal_number);

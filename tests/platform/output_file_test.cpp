@@ -214,7 +214,7 @@ TEST(TextOutput, JobBoundariesReachTheDestination) {
       {"unbuffered after buffered", true, true,
        [](text_output& o) {
          o.write("a");
-         EXPECT_TRUE(o.write_unbuffered("b\r\n"));
+         EXPECT_TRUE(o.write_direct("b\r\n"));
        },
        "write a;write b\r\n;"},
   };
