@@ -698,7 +698,7 @@ class part_output final : public block_taker {
     std::lock_guard<std::mutex> held(turns_.lock);
     has_turn_ = false;
     if (last) turns_.read_failed = read_failed;
-    if (last || out_.failed()) turns_.over = true;
+    if (last || stopped()) turns_.over = true;
     if (!turns_.over) turns_.turn = part_ + 1;
     turns_.changed.notify_all();
     return !turns_.over;
@@ -717,9 +717,13 @@ class part_output final : public block_taker {
     return buffer;
   }
 
-  // While the part has the turn: nobody else writes. After a failed write
-  // nothing more is written; the job is taken back.
-  void write(const char* data, size_t size) { out_.write_direct(std::string_view(data, size)); }
+  // While the part has the turn: nobody else writes. Nothing more is written
+  // after a failed write, nor once a stop signal has come: the job is taken
+  // back, as far as it went when the signal came.
+  void write(const char* data, size_t size) {
+    if (!stopped()) out_.write_direct(std::string_view(data, size));
+  }
+  bool stopped() const { return out_.failed() || output_file::deferred_stop_signal() != 0; }
   void write_held() {
     for (block& b : held_) {
       write(b.data.get(), b.size);
