@@ -224,9 +224,16 @@ std::string reference_body(std::string_view text, const print_options& opt,
           }
           drawn = true;
         }
-        out += static_cast<char>(p.code);
+        // Like any other 0x7F in a string, the drawn font's code 0x7F is
+        // written as an octal escape.
+        if (p.code == 0x7F) {
+          out += "\\177";
+          char_count += 4;
+        } else {
+          out += static_cast<char>(p.code);
+          char_count += 1;
+        }
         empty = false;
-        char_count += 1;
         split_if_full();
       }
       continue;

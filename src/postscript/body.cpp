@@ -428,8 +428,11 @@ class body_writer {
           if (!st.empty) to = reopen(to, st, show_close.view());
           st.drawn = true;
         }
-        *to++ = static_cast<char>(c.code);
         st.empty = false;
+        // The drawn font's code 0x7F is the one among them a printer
+        // channel could take for its own.
+        if (c.code == 0x7F) return count(put_octal_escape(to, static_cast<char>(c.code)), 4, st);
+        *to++ = static_cast<char>(c.code);
         return count(to, 1, st);
     }
     return to;

@@ -139,7 +139,10 @@ void write_shown_text(text_output& out, std::string_view text, char_set set, boo
           out.write_plain(") show (");
           in_drawn = true;
         }
-        out.put(static_cast<char>(c.code));
+        {
+          const char code = static_cast<char>(c.code);
+          out.write_plain(escape_ps_string(std::string_view(&code, 1)));
+        }
         break;
     }
   });

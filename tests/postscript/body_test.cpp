@@ -458,6 +458,8 @@ TEST(SendPsBody, CharactersBeyondAsciiInTheirPrintedForms) {
       {"box drawing before a line end", "\xE2\x94\x82\n", char_set::utf8,
        opening + "b) zvdraw\r\n78 746.50 moveto\r\n(" + closing},
       {"blocks", "\xE2\x96\x88\xE2\x96\x91", char_set::utf8, opening + "\xE8\xF1" + drawn_closing},
+      {"the drawn code 0x7F is written octal", "\xE2\x94\x9F", char_set::utf8,
+       opening + "\\177" + drawn_closing},
       {"an emoji is one replacement mark", "\xF0\x9F\x98\x80", char_set::utf8,
        opening + "?" + drawn_closing},
       {"Cyrillic", "\xD0\x96\xD0\xB8", char_set::utf8, opening + "?" "?" + drawn_closing},
@@ -513,6 +515,8 @@ TEST(SendPsBody, EveryCharacterIsOneColumn) {
        opening + "?) zvdraw (       x" + closing},
       {"bytes of a broken sequence, one each", "\xE2\x82\tx", char_set::utf8,
        opening + "\xE2\x82      x" + closing},
+      {"box drawing written octal", "\xE2\x94\x9F\tx", char_set::utf8,
+       opening + "\\177) zvdraw (       x" + closing},
       {"code page 437", "\xC9\xCD\tx", char_set::cp437, opening + "\xB4\xB0) zvdraw (      x" + closing},
       {"raw: every byte", "\xC3\xA9\tx", char_set::raw, opening + "\xC3\xA9      x" + closing},
   };
@@ -540,6 +544,9 @@ TEST(SendPsBody, SplitsCountTheBytesWritten) {
   EXPECT_EQ(body(std::string(88, 'a') + "\xE2\x94\x80" "b",
                  {.charset = char_set::utf8, .fonts = every_font()}),
             opening + std::string(88, 'a') + ") show (`) zvdraw\r\n(b" + closing);
+  // The drawn code written octal counts four.
+  EXPECT_EQ(body(repeat("\xE2\x94\x9F", 26), {.charset = char_set::utf8, .fonts = every_font()}),
+            opening + repeat("\\177", 25) + ") zvdraw\r\n(\\177) zvdraw showpage\r\n" + trailer);
 }
 
 TEST(SendPsBody, CharactersCutByReadBlocks) {

@@ -79,6 +79,7 @@ TEST(WriteShownText, WritesEachCharacterInItsForm) {
       {"S\xC5\x82y", char_set::utf8, "S) show /lslash glyphshow (y"},
       {"a\xE2\x94\x80\xE2\x94\x80" "b", char_set::utf8, "a) show (``) zvdraw (b"},
       {"\xD0\x96", char_set::utf8, ") show (?) zvdraw ("},
+      {"\xE2\x94\x9F", char_set::utf8, ") show (\\177) zvdraw ("},
       {"caf\xE9", char_set::latin1, "caf\xE9"},
       {"\x82\xCD", char_set::cp437, "\xE9) show (\xB0) zvdraw ("},
       {"Caf\xC3\xA9\xE2\x94\x80", char_set::raw, "Caf\xC3\xA9\xE2\x94\x80"},
