@@ -13,6 +13,8 @@ class page_lines {
  public:
   page_lines(const page_frame& frame, uint16_t fontsize)
       : per_page_(line_ends_per_page(frame, fontsize)) {}
+  // Counting against a number of line ends per page found before.
+  explicit page_lines(uint64_t per_page) : per_page_(per_page) {}
 
   // A line end: true when it completes the page, so that the next line starts
   // a new one.

@@ -102,26 +102,17 @@ class body_writer {
         quick_mode_(options.quick_mode),
         blank_(blank),
         tab_width_(options.tab_width),
-        columns_(line_columns(options, frame), options.tab_width),
-        pages_(frame, options.fontsize),
         own_texts_(texts && texts->made_for(frame, options.fontsize) ? nullptr
                                                                       : new body_texts(frame, options.fontsize)),
         texts_(own_texts_ ? *own_texts_ : *texts),
+        tab_blanks_at_(texts_.tab_blanks(options.tab_width)),
+        columns_(line_columns(options, frame), options.tab_width),
+        pages_(texts_.per_page()),
         latin_font_(fonts.latin_body),
         drawn_font_(fonts.drawn.any()),
-        decoder_(options.charset) {
-    // Counted down from stop to stop (no division: this runs for every job).
-    size_t blanks = tab_width_;
-    for (uint16_t& at : tab_blanks_at_) {
-      at = static_cast<uint16_t>(blanks);
-      blanks = blanks == 1 ? tab_width_ : blanks - 1;
-    }
-    if (options.charset == char_set::latin1 || options.charset == char_set::cp437) {
-      for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        high_forms_[byte - 0x80] = print_form(decoder_.single_byte_char(static_cast<unsigned char>(byte)));
-      }
-    }
-  }
+        decoder_(options.charset),
+        forms_(texts_.forms()),
+        high_forms_(texts_.high_forms(options.charset)) {}
 
   // The first page, begun before any byte of the source.
   void open() {
@@ -575,17 +566,17 @@ class body_writer {
   const bool quick_mode_;
   const std::string& blank_;
   const size_t tab_width_;
-  std::array<uint16_t, 256> tab_blanks_at_;  // a tab's blanks by column, for short lines
-  column_counter columns_;
-  page_lines pages_;
   std::unique_ptr<body_texts> own_texts_;  // when none were given for this layout
   body_texts& texts_;
+  const body_texts::tab_table& tab_blanks_at_;  // a tab's blanks by column, for short lines
+  column_counter columns_;
+  page_lines pages_;
   std::unique_ptr<glyph_text[]> glyph_texts_;  // by glyph, made on first use
   const bool latin_font_;             // the prolog defines the Latin body font
   const bool drawn_font_;             // the prolog defines the drawn font
   char_decoder decoder_;
-  print_form_cache forms_;
-  std::array<printed_char, 128> high_forms_{};  // Latin-1 and code page 437: by byte from 0x80
+  print_form_cache& forms_;
+  const body_texts::byte_forms& high_forms_;  // Latin-1 and code page 437: by byte from 0x80
   unsigned char_count_ = 1;
   int previous_ = -1;    // the byte before the current block; none at the start
   bool page_open_ = false;     // a page has begun and not yet ended
@@ -598,6 +589,30 @@ class body_writer {
 
 std::string make_blank(const print_options& options) {
   return std::string(options.tab_width, ' ');
+}
+
+const body_texts::tab_table& body_texts::tab_blanks(uint16_t tab_width) {
+  if (tab_width != tab_width_) {
+    // Counted down from stop to stop.
+    uint16_t blanks = tab_width;
+    for (uint16_t& at : tab_blanks_) {
+      at = blanks;
+      blanks = blanks == 1 ? tab_width : static_cast<uint16_t>(blanks - 1);
+    }
+    tab_width_ = tab_width;
+  }
+  return tab_blanks_;
+}
+
+const body_texts::byte_forms& body_texts::high_forms(char_set set) {
+  if ((set == char_set::latin1 || set == char_set::cp437) && set != high_forms_set_) {
+    const char_decoder decoder(set);
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+      high_forms_[byte - 0x80] = print_form(decoder.single_byte_char(static_cast<unsigned char>(byte)));
+    }
+    high_forms_set_ = set;
+  }
+  return high_forms_;
 }
 
 void body_texts::make(uint64_t line) {

@@ -4,13 +4,17 @@
 // this file only writes it out.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "layout/geometry.h"
+#include "layout/page_lines.h"
 #include "postscript/char_fonts.h"
 #include "settings/settings.h"
 #include "source/statistics.h"
+#include "text/characters.h"
 
 class text_input;
 class text_output;
@@ -18,34 +22,55 @@ class text_output;
 // The end-of-job byte (Ctrl-D) that closes every job.
 constexpr char end_of_job = 0x04;
 
-// The texts that end a line and place the next, one for each line of a page,
-// made as a body first needs them and kept for the next jobs of a run in the
-// same layout.
+// What every job of a run in the same layout writes its body with: the line
+// ends per page, a tab's blanks by column, and the texts that end a line and
+// place the next, one for each line of a page, made as a body first needs
+// them.
 class body_texts {
  public:
   struct line_end {
     char bytes[48];
     size_t size;
   };
+  // A tab's blanks by column, for lines of up to this many columns.
+  using tab_table = std::array<uint16_t, 256>;
 
   body_texts(const page_frame& frame, uint16_t fontsize)
-      : frame_(frame), fontsize_(fontsize), layout_(frame, fontsize) {}
+      : frame_(frame),
+        fontsize_(fontsize),
+        per_page_(page_lines(frame, fontsize).per_page()),
+        layout_(frame, fontsize) {}
 
   bool made_for(const page_frame& frame, uint16_t fontsize) const {
     return frame.left_margin == frame_.left_margin && frame.top == frame_.top &&
            frame.bottom == frame_.bottom && fontsize == fontsize_;
   }
+  // Line ends that fill a page.
+  uint64_t per_page() const { return per_page_; }
   // The text that ends the `line`-th line of a page (from 1).
   const line_end& line_end_at(uint64_t line) {
     if (line_ends_.size() < line) make(line);
     return line_ends_[line - 1];
   }
+  // The blanks a tab writes in each column, for stops `tab_width` apart.
+  const tab_table& tab_blanks(uint16_t tab_width);
+  // The printed forms of the characters beyond ASCII met so far.
+  print_form_cache& forms() { return forms_; }
+  // In Latin-1 or code page 437, the printed form of each byte from 0x80.
+  using byte_forms = std::array<printed_char, 128>;
+  const byte_forms& high_forms(char_set set);
 
  private:
   void make(uint64_t line);
 
   page_frame frame_;
   uint16_t fontsize_;
+  uint64_t per_page_;
+  uint16_t tab_width_ = 0;  // what tab_blanks_ was made for; 0 when not yet
+  tab_table tab_blanks_;
+  print_form_cache forms_;
+  char_set high_forms_set_ = char_set::raw;  // what high_forms_ was made for; raw when not yet
+  byte_forms high_forms_;
   page_breaker layout_;  // steps down the page as texts are made
   std::vector<line_end> line_ends_;
 };
