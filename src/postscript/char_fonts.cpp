@@ -126,7 +126,7 @@ void write_shown_text(text_output& out, std::string_view text, char_set set, boo
     switch (c.kind) {
       case shown_char::byte: {
         const char byte = static_cast<char>(c.code);
-        out.write_plain(escape_ps_string(std::string_view(&byte, 1)));
+        write_ps_string_text(out, std::string_view(&byte, 1));
         break;
       }
       case shown_char::named:
@@ -141,7 +141,7 @@ void write_shown_text(text_output& out, std::string_view text, char_set set, boo
         }
         {
           const char code = static_cast<char>(c.code);
-          out.write_plain(escape_ps_string(std::string_view(&code, 1)));
+          write_ps_string_text(out, std::string_view(&code, 1));
         }
         break;
     }

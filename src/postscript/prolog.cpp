@@ -1,6 +1,7 @@
 // Document prolog and title block.
 #include "postscript/prolog.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/dos_dir.h"
@@ -129,6 +130,19 @@ std::vector<text_glyph> title_glyphs(std::string_view text, const title_text_for
   return shown_glyphs(text, form.set, form.latin, form.drawn);
 }
 
+// Fits a title-block text after a label `label_width` wide, as fit_text does.
+// Most texts are of bytes that each show as one glyph of Helvetica's own
+// encoding, and fit: those are measured without listing their glyphs.
+text_fit fit_title_text(uint64_t label_width, std::string_view text, const title_text_form& form,
+                        unsigned room_tenths, unsigned size_tenths, kept_end keep) {
+  if (form.set == char_set::raw ||
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const uint64_t width = label_width + standard_encoding_width(text);
+    if (width * size_tenths <= uint64_t{room_tenths} * 1000) return {size_tenths, 0, text.size(), false};
+  }
+  return fit_text(label_width, title_glyphs(text, form), room_tenths, size_tenths, keep);
+}
+
 // The shown part of a fitted text, with the ellipsis where a part is left
 // out. Where the string is open, to be closed by ") show".
 void write_fitted_text(text_output& out, std::string_view text, const text_fit& fit,
@@ -147,8 +161,8 @@ void write_item(text_output& out, const item_place& place, std::string_view labe
                 std::string_view text, const title_text_form& form,
                 kept_end keep = kept_end::start) {
   const unsigned room = (place.cell_right - place.x) * 10u - cell_padding_tenths;
-  const text_fit fit = fit_text(standard_encoding_width(label), title_glyphs(text, form), room,
-                                item_size_tenths, keep);
+  const text_fit fit =
+      fit_title_text(standard_encoding_width(label), text, form, room, item_size_tenths, keep);
   const bool smaller = fit.size_tenths != item_size_tenths;
   write_moveto(out, place.x, place.y);
   if (smaller) {
@@ -170,8 +184,7 @@ void write_item(text_output& out, const item_place& place, std::string_view labe
 void write_title(text_output& out, const title_place& place, std::string_view title,
                  const title_text_form& form) {
   const unsigned room = (place.cell_right - place.cell_left) * 10u - 2 * cell_padding_tenths;
-  const text_fit fit =
-      fit_text(0, title_glyphs(title, form), room, title_size_tenths, kept_end::start);
+  const text_fit fit = fit_title_text(0, title, form, room, title_size_tenths, kept_end::start);
   const std::string_view shown = title.substr(fit.first_byte, fit.end_byte - fit.first_byte);
   const bool pieces = !shows_as_one_string(shown, form.set);
   write_helvetica(out, form, fit.size_tenths);

@@ -3,24 +3,17 @@
 
 #include "platform/text_stream.h"
 
-std::string escape_ps_string(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (needs_octal_escape(c)) {
-      char octal[4];
-      put_octal_escape(octal, c);
-      escaped.append(octal, sizeof octal);
-      continue;
-    }
-    if (needs_ps_escape(c)) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
 void write_ps_string_text(text_output& out, std::string_view text) {
-  out.write_plain(escape_ps_string(text));
+  size_t plain = 0;  // the first byte not yet written
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!needs_octal_escape(c) && !needs_ps_escape(c)) continue;
+    out.write_plain(text.substr(plain, i - plain));
+    char escaped[4] = {'\\', c};
+    out.write_plain(std::string_view(escaped, needs_octal_escape(c) ? put_octal_escape(escaped, c) - escaped : 2));
+    plain = i + 1;
+  }
+  out.write_plain(text.substr(plain));
 }
 
 void write_ps_tenths(text_output& out, unsigned tenths) {

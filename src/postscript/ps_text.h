@@ -4,7 +4,6 @@
 // or a line break ever stands inside a string.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 class text_output;
@@ -29,12 +28,9 @@ inline char* put_octal_escape(char* to, char c) {
   return to + 4;
 }
 
-// The text as it stands between "(" and ")": a backslash before every "(",
-// ")" and "\", and every control byte as a backslash and three octal digits.
-// Bytes 0x80 to 0xFF are kept as they are.
-std::string escape_ps_string(std::string_view text);
-
-// Writes the text escaped, for use between "(" and ")".
+// Writes the text as it stands between "(" and ")": a backslash before every
+// "(", ")" and "\", and every control byte as a backslash and three octal
+// digits. Bytes 0x80 to 0xFF are kept as they are.
 void write_ps_string_text(text_output& out, std::string_view text);
 
 // Writes a number of tenths as PostScript reads it: "10" for 100, "8.5" for 85.
