@@ -35,11 +35,10 @@ bool glob_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// Fills a match from the entry `name` of host directory `dir`; false unless
-// it is a regular file or a link to one.
-bool describe_file(const std::string& dir, const std::string& name, dos_match& m) {
-  struct stat st;
-  if (stat(join_host_path(dir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+// Fills a match for the entry `name` from what stat gave for it; false
+// unless it is a regular file or a link to one.
+bool describe_file(std::string_view name, const struct stat& st, dos_match& m) {
+  if (!S_ISREG(st.st_mode)) return false;
   m.name = name;
   m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
   m.size = static_cast<uint64_t>(st.st_size);
@@ -111,21 +110,25 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
   dos_match m;
   if (name_part.find_first_of("*?") == std::string_view::npos) {
     std::string on_disk = find_entry_name(*dir, name_part);
-    if (!on_disk.empty() && (hidden_ok || on_disk[0] != '.') && describe_file(*dir, on_disk, m)) {
+    struct stat st;
+    if (!on_disk.empty() && (hidden_ok || on_disk[0] != '.') &&
+        stat(join_host_path(*dir, on_disk).c_str(), &st) == 0 && describe_file(on_disk, st, m)) {
       data.found.push_back(m);
     }
   } else {
-    std::vector<std::string> names;
-    bool listed = for_each_entry(*dir, [&](std::string_view entry) {
+    // Each match is looked up in the directory being listed, by its name.
+    bool listed = for_each_entry(*dir, [&](std::string_view entry, int dir_fd) {
       if (entry == "." || entry == "..") return;
       if (!hidden_ok && entry[0] == '.') return;
-      if (wildcard_match(name_part, entry)) names.emplace_back(entry);
+      if (!wildcard_match(name_part, entry)) return;
+      struct stat st;
+      if (fstatat(dir_fd, std::string(entry).c_str(), &st, 0) == 0 && describe_file(entry, st, m)) {
+        data.found.push_back(m);
+      }
     });
     if (!listed) return false;
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      if (describe_file(*dir, name, m)) data.found.push_back(m);
-    }
+    std::sort(data.found.begin(), data.found.end(),
+              [](const dos_match& a, const dos_match& b) { return a.name < b.name; });
   }
   return dos_find_next(data);
 }

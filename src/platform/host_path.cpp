@@ -37,10 +37,12 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return joined;
 }
 
-bool for_each_entry(const std::string& dir, const std::function<void(std::string_view)>& visit) {
+bool for_each_entry(const std::string& dir,
+                    const std::function<void(std::string_view name, int dir_fd)>& visit) {
   std::unique_ptr<DIR, dir_closer> d(opendir(dir.empty() ? "." : dir.c_str()));
   if (!d) return false;
-  while (dirent* e = readdir(d.get())) visit(e->d_name);
+  const int fd = dirfd(d.get());
+  while (dirent* e = readdir(d.get())) visit(e->d_name, fd);
   return true;
 }
 
@@ -51,7 +53,7 @@ std::string find_entry_name(const std::string& dir, std::string_view name) {
     return std::string(name);
   }
   std::string best;
-  for_each_entry(dir, [&](std::string_view candidate) {
+  for_each_entry(dir, [&](std::string_view candidate, int) {
     if (ascii_iequal(candidate, name) && (best.empty() || candidate < best)) best = candidate;
   });
   return best;

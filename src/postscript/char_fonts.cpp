@@ -14,7 +14,7 @@ constexpr unsigned names_per_line = 16;
 // The Latin encoding's names for codes 0x80 to 0xFF, and the procedure that
 // makes a re-encoded copy of a font: "/NewName fontname zvrecode".
 void write_latin_encoding(text_output& out) {
-  out.write("/zvlatin [");
+  out.write_plain("/zvlatin [");
   for (unsigned code = 0x80; code <= 0xFF; ++code) {
     if (code > 0x80) out.put((code - 0x80) % names_per_line == 0 ? '\n' : ' ');
     const latin_glyph* glyph = find_latin_glyph(latin_code_char(static_cast<uint8_t>(code)));
@@ -42,20 +42,20 @@ void write_drawn_font(text_output& out, std::bitset<256> glyphs) {
       "0 1 255 {Encoding exch /.notdef put} for\n");
   for (unsigned code = 0; code < 256; ++code) {
     if (!glyphs.test(code)) continue;
-    out.write("Encoding ");
+    out.write_plain("Encoding ");
     out.write_uint(code);
-    out.write(" /");
+    out.write_plain(" /");
     out.write(drawn_glyph_name(static_cast<uint8_t>(code)));
     out.write(" put\n");
   }
-  out.write("/Glyphs ");
+  out.write_plain("/Glyphs ");
   out.write_uint(glyphs.count() + 1);
   out.write(" dict def Glyphs begin /.notdef {} def\n");
   for (unsigned code = 0; code < 256; ++code) {
     if (!glyphs.test(code)) continue;
     out.put('/');
     out.write(drawn_glyph_name(static_cast<uint8_t>(code)));
-    out.write(" {");
+    out.write_plain(" {");
     out.write(drawn_glyph_procedure(static_cast<uint8_t>(code)));
     out.write("} def\n");
   }

@@ -212,13 +212,13 @@ void write_count(text_output& out, std::string_view head, uint64_t count, std::s
 // has ("(atend)" when the trailer says it).
 void write_header_comments(const print_options& opt, const text_counts& counts,
                            std::string_view title_text, text_output& out) {
-  out.write("%!PS-Adobe-3.0\n%%Title: (");
+  out.write_plain(output_text("%!PS-Adobe-3.0\n%%Title: (").view());
   write_ps_string_text(out, title_text);
-  out.write(")\n%%Creator: ZORVEL ");
+  out.write_plain(output_text(")\n%%Creator: ZORVEL ").view());
   out.write(program_version);
-  out.write("\n%%Pages: ");
+  out.write_plain(output_text("\n%%Pages: ").view());
   if (opt.quick_mode) {
-    out.write("(atend)");
+    out.write_plain("(atend)");
   } else {
     out.write_uint(counts.page_count);
   }
@@ -226,7 +226,7 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
   // An A4 job says its sheet, for spoolers and viewers, and leaves the choice
   // of tray to the printer: it asks for no page size.
   if (opt.paper == paper_size::a4) {
-    out.write("%%BoundingBox: 0 0 ");
+    out.write_plain("%%BoundingBox: 0 0 ");
     out.write_uint(a4_sheet.width);
     out.put(' ');
     out.write_uint(a4_sheet.height);
@@ -238,7 +238,7 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
     out.write_uint(a4_sheet.height);
     out.write(" 0 () ()\n");
   }
-  out.write("%%EndComments\n%%BeginProlog\n");
+  out.write_plain(output_text("%%EndComments\n%%BeginProlog\n").view());
 }
 
 // Copies the title-artwork file, if it opens and is a regular file, in pieces
@@ -334,7 +334,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     out.write(" /Helvetica zvrecode\n");
   }
 
-  out.write("/titleblock { 0 setgray 1 setlinewidth ");
+  out.write_plain("/titleblock { 0 setgray 1 setlinewidth ");
   out.write_plain(drawing.block_lines);
   write_helvetica(out, form, item_size_tenths);
   out.put('\n');
@@ -342,13 +342,13 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   write_item(out, at.file, "FILE: ", texts.path, form, kept_end::end);
   out.put(' ');
   write_moveto(out, at.page.x, at.page.y);
-  out.write("(Page ) show  cpage str cvs show");
+  out.write_plain("(Page ) show  cpage str cvs show");
   if (show_counts) write_count(out, "( of ", counts.page_count, ") show");
   out.put('\n');
 
   const dos_stamp s = unpack_dos_stamp({entry.time, entry.date});
   write_moveto(out, at.date.x, at.date.y);
-  out.write("(Date: ");
+  out.write_plain("(Date: ");
   out.write_uint(s.month);
   out.put('/');
   out.write_uint(s.day);
@@ -360,7 +360,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.write_uint2(s.min);
   out.put(':');
   out.write_uint2(s.sec);
-  out.write(") show ");
+  out.write_plain(") show ");
   if (show_counts) {
     write_moveto(out, at.lines.x, at.lines.y);
     write_count(out, "(Lines: ", counts.line_count, ") show ");
@@ -384,9 +384,9 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   out.put('\n');
 
   write_title(out, at.title, texts.title_text, form);
-  out.write("\n} def\n");
+  out.write_plain(output_text("\n} def\n").view());
 
-  out.write("/Pagesetup { ");
+  out.write_plain("/Pagesetup { ");
   out.write_plain(drawing.page_frame);
   if (fonts.latin_body) {
     out.put('/');
@@ -394,9 +394,9 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   } else {
     write_font_name(out, opt.fontname);
   }
-  out.write(" findfont ");
+  out.write_plain(" findfont ");
   out.write_uint(opt.fontsize);
-  out.write(" scalefont setfont ");
+  out.write_plain(" scalefont setfont ");
   write_moveto(out, frame.left_margin, static_cast<uint16_t>(frame.top - opt.fontsize));
-  out.write("} def\n/str 6 string def\n%%EndProlog\n");
+  out.write_plain(output_text("} def\n/str 6 string def\n%%EndProlog\n").view());
 }
