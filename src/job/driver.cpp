@@ -225,7 +225,7 @@ class run {
     texts.message = options_.message;
     texts.login = env.login;
     body_texts line_ends(frame, options_.fontsize);
-    for (const file_entry& entry : files_) {
+    for (file_entry& entry : files_) {
       if (!opened) {
         end_run(status_output_failure,
                 "Can't open output device " + shown_output_name(options_) + "\n");
@@ -303,7 +303,8 @@ class run {
         continue;
       }
       const size_t before = files_.size();
-      check(add_files_to_list(argument, files_));
+      // Each file's size and time are those it has when opened for its job.
+      check(add_files_to_list(argument, files_, entry_times::when_opened));
       if (files_.size() == before) {
         end_run(status_failure, "Can't find any files in path " + argument + "\n");
       }
@@ -333,7 +334,7 @@ class run {
       if (!entry.standard_input) continue;
       switch (input_copy_.copy_from(STDIN_FILENO)) {
         case input_copy::outcome::copied:
-          stamp_standard_input(entry, input_copy_.size(), input_copy_.read_at());
+          stamp_entry(entry, input_copy_.size(), input_copy_.read_at());
           return;
         case input_copy::outcome::terminal:
           end_run(status_failure, "\nStandard input is a terminal: pipe or redirect the text\n");
@@ -349,7 +350,7 @@ class run {
   }
 
   // Prints one source file as one job.
-  void print_file(const file_entry& entry, const page_frame& frame, const std::string& blank,
+  void print_file(file_entry& entry, const page_frame& frame, const std::string& blank,
                   const title_artwork& artwork, title_block_texts& texts, body_texts& line_ends,
                   text_output& out) {
     texts.path = shown_path_of_entry(entry);
@@ -362,6 +363,7 @@ class run {
     if (!source_open) {
       end_run(status_failure, "\nCould not open source file " + texts.path + "\n");
     }
+    if (!entry.stamped) stamp_entry(entry, in.size_at_open(), in.modified_at_open());
     search_for_tokens(in, texts.title_text, texts.message, texts.docnum_text);
     text_counts counts;
     // A file of some size is written in parts, two at a time, from the line

@@ -35,12 +35,21 @@ bool glob_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+// A match for the regular file `name`, its size and time not yet read.
+dos_match match_named(std::string_view name) {
+  dos_match m;
+  m.name = name;
+  m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
+  m.described = false;
+  return m;
+}
+
 // Fills a match for the entry `name` from what stat gave for it; false
 // unless it is a regular file or a link to one.
 bool describe_file(std::string_view name, const struct stat& st, dos_match& m) {
   if (!S_ISREG(st.st_mode)) return false;
-  m.name = name;
-  m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
+  m = match_named(name);
+  m.described = true;
   m.size = static_cast<uint64_t>(st.st_size);
   const dos_date_time written = dos_time_date(st.st_mtime);
   m.wr_time = written.time;
@@ -91,7 +100,8 @@ dos_stamp unpack_dos_stamp(dos_date_time words) {
   return s;
 }
 
-bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data) {
+bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data,
+                    match_detail detail) {
   data.found.clear();
   data.next = 0;
   size_t last_sep = pattern.size();
@@ -116,13 +126,19 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
       data.found.push_back(m);
     }
   } else {
-    // Each match is looked up in the directory being listed, by its name.
-    bool listed = for_each_entry(*dir, [&](std::string_view entry, int dir_fd) {
-      if (entry == "." || entry == "..") return;
-      if (!hidden_ok && entry[0] == '.') return;
-      if (!wildcard_match(name_part, entry)) return;
+    // Each match is looked up in the directory being listed, by its name;
+    // for regular_names, not a match the listing gives as a regular file.
+    bool listed = for_each_entry(*dir, [&](const dir_entry& entry) {
+      const std::string_view name = entry.name;
+      if (name == "." || name == "..") return;
+      if (!hidden_ok && name[0] == '.') return;
+      if (!wildcard_match(name_part, name)) return;
+      if (entry.regular && detail == match_detail::regular_names) {
+        data.found.push_back(match_named(name));
+        return;
+      }
       struct stat st;
-      if (fstatat(dir_fd, std::string(entry).c_str(), &st, 0) == 0 && describe_file(entry, st, m)) {
+      if (fstatat(entry.dir_fd, std::string(name).c_str(), &st, 0) == 0 && describe_file(name, st, m)) {
         data.found.push_back(m);
       }
     });

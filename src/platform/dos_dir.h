@@ -21,6 +21,15 @@ struct dos_match {
   uint16_t wr_time = 0;  // packed DOS time of the last modification
   uint16_t wr_date = 0;  // packed DOS date of the last modification
   uint64_t size = 0;
+  // False when size and time are left to be read when the file is opened
+  // (a search that takes the listing's word that an entry is a regular file).
+  bool described = true;
+};
+
+// How much a search reads of each match.
+enum class match_detail {
+  everything,     // name, attributes, size and time
+  regular_names,  // size and time only for matches the listing does not say are regular files
 };
 
 // A search: what it found and how far it has gone.
@@ -36,7 +45,8 @@ struct dos_find_data {
 // wildcards); false when nothing matches or the drive or directory does not
 // exist. Finds regular files and links to them, in byte order of names; names
 // that begin with a dot only when `attributes` holds dos_attr_hidden.
-bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data);
+bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data& data,
+                    match_detail detail = match_detail::everything);
 // The next match of the same search; false when none is left.
 bool dos_find_next(dos_find_data& data);
 

@@ -37,12 +37,11 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return joined;
 }
 
-bool for_each_entry(const std::string& dir,
-                    const std::function<void(std::string_view name, int dir_fd)>& visit) {
+bool for_each_entry(const std::string& dir, const std::function<void(const dir_entry&)>& visit) {
   std::unique_ptr<DIR, dir_closer> d(opendir(dir.empty() ? "." : dir.c_str()));
   if (!d) return false;
   const int fd = dirfd(d.get());
-  while (dirent* e = readdir(d.get())) visit(e->d_name, fd);
+  while (dirent* e = readdir(d.get())) visit({e->d_name, fd, e->d_type == DT_REG});
   return true;
 }
 
@@ -53,8 +52,10 @@ std::string find_entry_name(const std::string& dir, std::string_view name) {
     return std::string(name);
   }
   std::string best;
-  for_each_entry(dir, [&](std::string_view candidate, int) {
-    if (ascii_iequal(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  for_each_entry(dir, [&](const dir_entry& candidate) {
+    if (ascii_iequal(candidate.name, name) && (best.empty() || candidate.name < best)) {
+      best = candidate.name;
+    }
   });
   return best;
 }

@@ -22,12 +22,16 @@ inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
 // a name.
 std::string join_host_path(const std::string& dir, std::string_view name);
 
-// Calls `visit` with the name of every entry of host directory `dir` ("" for
-// the working directory), "." and ".." included, and a descriptor of the
-// directory open while it lists (for looking an entry up by its name alone);
-// false when it cannot be read.
-bool for_each_entry(const std::string& dir,
-                    const std::function<void(std::string_view name, int dir_fd)>& visit);
+// An entry of a directory as a listing gives it.
+struct dir_entry {
+  std::string_view name;
+  int dir_fd;    // the directory, open while it is listed (to look the entry up by its name)
+  bool regular;  // the listing says it is a regular file (when it does not, it may still be one)
+};
+
+// Calls `visit` with every entry of host directory `dir` ("" for the working
+// directory), "." and ".." included; false when it cannot be read.
+bool for_each_entry(const std::string& dir, const std::function<void(const dir_entry&)>& visit);
 
 // The entry of host directory `dir` named `name`: the exact name when it
 // exists, else the first name in byte order that differs only in ASCII letter

@@ -51,6 +51,7 @@ bool text_input::open_at(int dir_fd, const std::string& name) {
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     raw_limit_ = static_cast<uint64_t>(st.st_size);
+    modified_at_open_ = st.st_mtime;
   } else {
     raw_limit_ = 0;
     failed_ = true;

@@ -54,6 +54,8 @@ class text_input {
   uint64_t line_start_after(uint64_t from, uint64_t within) const;
   // The file's size when it was opened (how far any pass reads).
   uint64_t size_at_open() const { return raw_limit_; }
+  // The file's last modification when opened (a regular file's).
+  time_t modified_at_open() const { return modified_at_open_; }
   bool is_file() const { return fd_ >= 0; }
   // Reads the given bytes as if they were a file's (tests, fuzzers, benchmarks).
   // The bytes must outlive the stream. With fail_after, reading fails once
@@ -106,6 +108,7 @@ class text_input {
   size_t memory_pos_ = 0;
   size_t memory_fail_after_ = SIZE_MAX;
   uint64_t raw_limit_ = UINT64_MAX;  // the file's size when opened: read no further
+  time_t modified_at_open_ = 0;
   uint64_t part_limit_ = UINT64_MAX; // a part's end, before which a part reads
   uint64_t raw_pos_ = 0;             // the file offset of the next raw byte
   uint64_t raw_start_ = 0;           // where the text starts in the file

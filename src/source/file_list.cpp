@@ -44,10 +44,13 @@ std::string directory_string(const std::string& wildpath) {
 
 }  // namespace
 
-run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& list) {
+run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& list,
+                             entry_times times) {
   std::replace(wildpath.begin(), wildpath.end(), '/', '\\');
   dos_find_data found;
-  if (!dos_find_first(wildpath, search_attributes, found)) {
+  if (!dos_find_first(wildpath, search_attributes, found,
+                      times == entry_times::when_opened ? match_detail::regular_names
+                                                        : match_detail::everything)) {
     return run_status::failure(status_failure, "\nNo files found in path " + wildpath + "\n");
   }
   const std::string directory = directory_string(wildpath);
@@ -63,6 +66,7 @@ run_status add_files_to_list(std::string& wildpath, std::vector<file_entry>& lis
     entry.time = match.wr_time;
     entry.date = match.wr_date;
     entry.size = match.size;
+    entry.stamped = match.described;
     entry.host_dir = found.host_dir;
   } while (dos_find_next(found));
   return {};
@@ -72,13 +76,15 @@ void add_standard_input_to_list(std::vector<file_entry>& list) {
   file_entry& entry = list.emplace_back();
   entry.filename = "stdin";
   entry.standard_input = true;
+  entry.stamped = false;
 }
 
-void stamp_standard_input(file_entry& entry, uint64_t size, time_t read_at) {
-  const dos_date_time stamp = dos_time_date(read_at);
+void stamp_entry(file_entry& entry, uint64_t size, time_t moment) {
+  const dos_date_time stamp = dos_time_date(moment);
   entry.time = stamp.time;
   entry.date = stamp.date;
   entry.size = size;
+  entry.stamped = true;
 }
 
 std::string host_path_of_entry(const file_entry& entry) {

@@ -111,6 +111,23 @@ TEST_F(PrintFile, SourceThatGrowsWhilePrintedIsPrintedAsItStoodWhenOpened) {
       << "the text, its counts and its page total as when the source was opened";
 }
 
+TEST_F(PrintFile, TitleBlockShowsTheSizeAndDateASourceHasWhenOpened) {
+  // z.txt, listed by the wildcard with the others, changes before its job.
+  paced_run r = run_paced({"-Dout.ps", "*.txt"}, {.env = {{"TZ", "UTC0"}}, .cwd = tree.path()},
+                          tree.at("out.ps"), next_job_has_begun, [&](running_program&) {
+                            tree.write("z.txt", "changed since it was listed\n");
+                            tree.set_mtime("z.txt", 1710000000);  // 2024-03-09 16:00:00
+                          });
+  EXPECT_EQ(r.ending.status, 0);
+  std::vector<std::string> jobs = whole_jobs(r.through_fifo);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_NE(jobs[0].find("(Date: 11/14/23 22:13:20) show"), std::string::npos);
+  EXPECT_NE(jobs[2].find("(Date: 3/9/24 16:00:00) show"), std::string::npos);
+  EXPECT_NE(jobs[2].find("(Chars: 28) show"), std::string::npos);
+  EXPECT_NE(jobs[2].find("(Size: 28) show"), std::string::npos);
+  EXPECT_NE(jobs[2].find("(changed since it was listed) show"), std::string::npos);
+}
+
 // A file the search listed that is something else by the time it is opened:
 // the run neither waits on it nor reads it without end.
 TEST_F(PrintFile, SourceThatIsNoRegularFileWhenOpenedCannotBeRead) {

@@ -39,9 +39,10 @@ std::string found_lines(const std::vector<file_entry>& entries) {
 class AddFilesToList : public ::testing::Test {
  protected:
   // The entries one argument adds to an empty list.
-  std::vector<file_entry> expand(std::string argument) {
+  std::vector<file_entry> expand(std::string argument,
+                                 entry_times times = entry_times::when_listed) {
     std::vector<file_entry> list;
-    const run_status status = add_files_to_list(argument, list);
+    const run_status status = add_files_to_list(argument, list, times);
     EXPECT_TRUE(status.ok()) << argument << ": " << status.message();
     return list;
   }
@@ -239,12 +240,19 @@ TEST_F(AddFilesToList, ListsHiddenFilesAndLeavesOutEverythingButFiles) {
   ASSERT_EQ(symlink("gone", tree.at("d/broken").c_str()), 0);
   ASSERT_EQ(symlink("subdir", tree.at("d/dirlink").c_str()), 0);
   scoped_cwd cwd(tree.path());
-  for (const char* argument : {"d/*", "d/*.*"}) {
-    std::vector<file_entry> entries = expand(argument);
-    std::vector<std::string> names;
-    for (const file_entry& e : entries) names.push_back(e.filename);
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "link", "plain", "read-only"}))
-        << argument;
+  for (const entry_times times : {entry_times::when_listed, entry_times::when_opened}) {
+    for (const char* argument : {"d/*", "d/*.*"}) {
+      std::vector<file_entry> entries = expand(argument, times);
+      std::vector<std::string> names;
+      for (const file_entry& e : entries) names.push_back(e.filename);
+      EXPECT_EQ(names, (std::vector<std::string>{".hidden", "link", "plain", "read-only"}))
+          << argument;
+      // A link is looked up as it is listed; a file the listing says is
+      // regular may wait to be opened.
+      ASSERT_EQ(entries.size(), 4u);
+      EXPECT_TRUE(entries[1].stamped);
+      EXPECT_EQ(entries[2].stamped, times == entry_times::when_listed);
+    }
   }
 }
 
