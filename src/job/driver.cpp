@@ -390,7 +390,9 @@ class run {
     // begins; a job the run unwinds past is taken back.
     output_job job(out);
     // A spooler lists the job by its title.
-    if (!job.begin(job_name_of(texts.title_text, options_.charset))) end_on_write_failure();
+    const std::string job_name =
+        output_is_spooler(options_) ? job_name_of(texts.title_text, options_.charset) : std::string();
+    if (!job.begin(job_name)) end_on_write_failure();
     send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
     bool read_failed;
     if (boundaries.empty()) {

@@ -26,7 +26,7 @@ void apply_directive(std::string_view region, std::string_view directive, std::s
 
 void search_for_tokens(text_input& stream, std::string& title, std::string& msg,
                        std::string& doc_text) {
-  std::array<char, directive_region_size> textbuf{};
+  std::array<char, directive_region_size> textbuf;
   size_t got = stream.read(textbuf.data(), textbuf.size());
   std::string_view region(textbuf.data(), got);
   region = region.substr(0, region.find('\0'));
