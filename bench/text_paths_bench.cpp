@@ -18,6 +18,7 @@
 #include "layout/geometry.h"
 #include "platform/text_stream.h"
 #include "postscript/body.h"
+#include "postscript/prolog.h"
 #include "settings/settings.h"
 #include "source/directives.h"
 #include "source/statistics.h"
@@ -116,6 +117,56 @@ void BM_SendPsBody(benchmark::State& state) {
   report_bytes(state, text.size());
 }
 BENCHMARK(BM_SendPsBody)->Unit(benchmark::kMillisecond);
+
+// What every job of a run of many small files writes besides its text: the
+// prolog with its title block, in quick mode, for a path and title of the
+// usual kind.
+void BM_SendPsHeaderSmallJob(benchmark::State& state) {
+  print_options options;
+  options.quick_mode = true;
+  options.charset = char_set::utf8;
+  title_block_texts texts;
+  texts.path = "C:\\HOME\\ANN\\SRC\\PROJECT\\INCLUDE\\f00042.txt";
+  texts.title_text = "f00042.txt";
+  texts.docnum_text = options.docnum_text;
+  texts.message = options.message;
+  texts.login = "ann";
+  file_entry entry;
+  entry.filename = texts.title_text;
+  const title_artwork artwork = resolve_title_artwork("C:\\no such artwork.ps");
+  const char_fonts fonts = job_char_fonts(options, char_usage{}, texts);
+  std::string job;
+  text_output out;
+  out.capture(&job);
+  for (auto _ : state) {
+    job.clear();
+    send_ps_header(options, frame_for(options), entry, text_counts{}, texts, artwork, fonts, out);
+    out.flush();
+  }
+  report_bytes(state, job.size());
+}
+BENCHMARK(BM_SendPsHeaderSmallJob);
+
+// The body of a file of 1 KB, with what the run keeps for its next jobs.
+void BM_SendPsBodySmallJob(benchmark::State& state) {
+  const std::string text = sample().substr(0, 1024);
+  print_options options;
+  options.quick_mode = true;
+  const std::string blank = make_blank(options);
+  body_texts kept(frame_for(options), options.fontsize);
+  std::string job;
+  text_output out;
+  out.capture(&job);
+  text_input in;
+  for (auto _ : state) {
+    job.clear();
+    in.open_memory(text);
+    send_ps_body(in, out, options, frame_for(options), blank, char_fonts{}, &kept);
+    out.flush();
+  }
+  report_bytes(state, text.size());
+}
+BENCHMARK(BM_SendPsBodySmallJob);
 
 // The text-mode translation alone, on the same text with CR LF line ends.
 void BM_TextInputCrLf(benchmark::State& state) {

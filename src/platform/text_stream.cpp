@@ -367,7 +367,7 @@ void text_output::drain() {
   if (!failed_ && !destination().write(data, size)) failed_ = true;
 }
 
-void text_output::write_plain(std::string_view text) {
+void text_output::write_plain_in_pieces(std::string_view text) {
   while (!text.empty()) {
     if (used_ == capacity_) drain();
     size_t take = std::min(text.size(), capacity_ - used_);
@@ -375,13 +375,6 @@ void text_output::write_plain(std::string_view text) {
     used_ += take;
     text.remove_prefix(take);
   }
-}
-
-void text_output::write_line_end() {
-  reserve(2);
-  char* b = buffer();
-  b[used_++] = '\r';
-  b[used_++] = '\n';
 }
 
 void text_output::write(std::string_view text) {
@@ -395,12 +388,6 @@ void text_output::write(std::string_view text) {
     write_line_end();
     text.remove_prefix(lf + 1);
   }
-}
-
-void text_output::write_uint(uint64_t value) {
-  reserve(20);
-  char* b = buffer() + used_;
-  used_ += std::to_chars(b, b + 20, value).ptr - b;
 }
 
 void text_output::write_uint2(unsigned value) {

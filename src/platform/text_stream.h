@@ -7,8 +7,10 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -193,11 +195,28 @@ class text_output {
   }
   // Writes text, every line feed as carriage return + line feed.
   void write(std::string_view text);
-  // Writes text that holds no line feed.
-  void write_plain(std::string_view text);
-  void write_line_end();
+  // Writes text that holds no line feed. (The pieces of a prolog are short
+  // and many: one that fits is copied here, where its length is known.)
+  void write_plain(std::string_view text) {
+    if (buffer_ && text.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      return;
+    }
+    write_plain_in_pieces(text);
+  }
+  void write_line_end() {
+    reserve(2);
+    char* b = buffer();
+    b[used_++] = '\r';
+    b[used_++] = '\n';
+  }
   // "%u" / "%lu"
-  void write_uint(uint64_t value);
+  void write_uint(uint64_t value) {
+    reserve(20);
+    char* b = buffer() + used_;
+    used_ += static_cast<size_t>(std::to_chars(b, b + 20, value).ptr - b);
+  }
   // "%02u"
   void write_uint2(unsigned value);
 
@@ -237,6 +256,7 @@ class text_output {
   }
   void allocate();
   void drain();
+  void write_plain_in_pieces(std::string_view text);
   void reserve(size_t n) {
     if (capacity_ - used_ < n) drain();
   }

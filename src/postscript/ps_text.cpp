@@ -1,13 +1,29 @@
 // PostScript string escaping.
 #include "postscript/ps_text.h"
 
+#include <array>
+
 #include "platform/text_stream.h"
+
+namespace {
+
+// The bytes that cannot stand as they are inside a string literal.
+constexpr std::array<bool, 256> escaped_bytes = [] {
+  std::array<bool, 256> escaped{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    escaped[byte] = needs_octal_escape(c) || needs_ps_escape(c);
+  }
+  return escaped;
+}();
+
+}  // namespace
 
 void write_ps_string_text(text_output& out, std::string_view text) {
   size_t plain = 0;  // the first byte not yet written
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (!needs_octal_escape(c) && !needs_ps_escape(c)) continue;
+    if (!escaped_bytes[static_cast<unsigned char>(c)]) continue;
     out.write_plain(text.substr(plain, i - plain));
     char escaped[4] = {'\\', c};
     out.write_plain(std::string_view(escaped, needs_octal_escape(c) ? put_octal_escape(escaped, c) - escaped : 2));

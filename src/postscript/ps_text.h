@@ -9,11 +9,11 @@
 class text_output;
 
 // True for the bytes that need a backslash before them inside a string literal.
-inline bool needs_ps_escape(char c) { return c == '(' || c == ')' || c == '\\'; }
+constexpr bool needs_ps_escape(char c) { return c == '(' || c == ')' || c == '\\'; }
 
 // True for the bytes written as a backslash and three octal digits: the
 // control bytes 0x00 to 0x1F and 0x7F.
-inline bool needs_octal_escape(char c) {
+constexpr bool needs_octal_escape(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7F;
 }
