@@ -135,12 +135,14 @@ void BM_SendPsHeaderSmallJob(benchmark::State& state) {
   entry.filename = texts.title_text;
   const title_artwork artwork = resolve_title_artwork("C:\\no such artwork.ps");
   const char_fonts fonts = job_char_fonts(options, char_usage{}, texts);
+  prolog_pieces kept;
   std::string job;
   text_output out;
   out.capture(&job);
   for (auto _ : state) {
     job.clear();
-    send_ps_header(options, frame_for(options), entry, text_counts{}, texts, artwork, fonts, out);
+    send_ps_header(options, frame_for(options), entry, text_counts{}, texts, artwork, fonts, out,
+                   &kept);
     out.flush();
   }
   report_bytes(state, job.size());

@@ -225,12 +225,13 @@ class run {
     texts.message = options_.message;
     texts.login = env.login;
     body_texts line_ends(frame, options_.fontsize);
+    prolog_pieces pieces;
     for (file_entry& entry : files_) {
       if (!opened) {
         end_run(status_output_failure,
                 "Can't open output device " + shown_output_name(options_) + "\n");
       }
-      print_file(entry, frame, blank, artwork, texts, line_ends, *out);
+      print_file(entry, frame, blank, artwork, texts, line_ends, pieces, *out);
     }
 
     if (opened && !out->flush()) end_on_write_failure();
@@ -352,7 +353,7 @@ class run {
   // Prints one source file as one job.
   void print_file(file_entry& entry, const page_frame& frame, const std::string& blank,
                   const title_artwork& artwork, title_block_texts& texts, body_texts& line_ends,
-                  text_output& out) {
+                  prolog_pieces& pieces, text_output& out) {
     texts.path = shown_path_of_entry(entry);
     if (options_.verbose) progress("Preparing " + texts.path + "\n");
     if (!options_.title) assign_capped(texts.title_text, entry.filename, title_text_capacity);
@@ -393,7 +394,7 @@ class run {
     const std::string job_name =
         output_is_spooler(options_) ? job_name_of(texts.title_text, options_.charset) : std::string();
     if (!job.begin(job_name)) end_on_write_failure();
-    send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out);
+    send_ps_header(options_, frame, entry, counts, texts, artwork, fonts, out, &pieces);
     bool read_failed;
     if (boundaries.empty()) {
       send_ps_body(in, out, options_, frame, blank, fonts, &line_ends);

@@ -311,11 +311,23 @@ char_fonts job_char_fonts(const print_options& opt, const char_usage& body,
 
 void send_ps_header(const print_options& opt, const page_frame& frame, const file_entry& entry,
                     const text_counts& counts, const title_block_texts& texts,
-                    const title_artwork& artwork, const char_fonts& fonts, text_output& out) {
+                    const title_artwork& artwork, const char_fonts& fonts, text_output& out,
+                    prolog_pieces* kept) {
   const bool show_counts = !opt.quick_mode;
   const title_block_layout& at = title_block_for(opt);
   const layout_texts drawing = layout_texts_for(opt);
   const title_text_form form{opt.charset, fonts.latin_title, fonts.drawn.any()};
+  // What a piece of the prolog depends on besides the run's options and its texts.
+  const unsigned form_flags = (form.latin ? 1u : 0u) | (form.drawn ? 2u : 0u) |
+                              (fonts.latin_body ? 4u : 0u);
+  auto piece = [&](prolog_pieces::slot slot, std::string_view first, std::string_view second,
+                   auto&& make) {
+    if (kept) {
+      kept->write(slot, form_flags, first, second, out, make);
+    } else {
+      make(out);
+    }
+  };
 
   write_header_comments(opt, counts, texts.title_text, out);
   out.write_plain(fixed_procedures.view());
@@ -334,10 +346,12 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     out.write(" /Helvetica zvrecode\n");
   }
 
-  out.write_plain("/titleblock { 0 setgray 1 setlinewidth ");
-  out.write_plain(drawing.block_lines);
-  write_helvetica(out, form, item_size_tenths);
-  out.put('\n');
+  piece(prolog_pieces::block_head, {}, {}, [&](text_output& to) {
+    to.write_plain("/titleblock { 0 setgray 1 setlinewidth ");
+    to.write_plain(drawing.block_lines);
+    write_helvetica(to, form, item_size_tenths);
+    to.put('\n');
+  });
 
   write_item(out, at.file, "FILE: ", texts.path, form, kept_end::end);
   out.put(' ');
@@ -374,29 +388,35 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     }
   }
 
-  write_item(out, at.docnum, "Doc #: ", texts.docnum_text, form);
-  out.put(' ');
-  write_item(out, at.login, "Logname: ", texts.login, form);
-  out.put(' ');
+  piece(prolog_pieces::docnum_and_login, texts.docnum_text, texts.login, [&](text_output& to) {
+    write_item(to, at.docnum, "Doc #: ", texts.docnum_text, form);
+    to.put(' ');
+    write_item(to, at.login, "Logname: ", texts.login, form);
+    to.put(' ');
+  });
   write_moveto(out, at.size.x, at.size.y);
   write_count(out, "(Size: ", entry.size, ") show\n");
-  write_item(out, at.message, "", texts.message, form);
-  out.put('\n');
+  piece(prolog_pieces::message, texts.message, {}, [&](text_output& to) {
+    write_item(to, at.message, "", texts.message, form);
+    to.put('\n');
+  });
 
   write_title(out, at.title, texts.title_text, form);
   out.write_plain(output_text("\n} def\n").view());
 
-  out.write_plain("/Pagesetup { ");
-  out.write_plain(drawing.page_frame);
-  if (fonts.latin_body) {
-    out.put('/');
-    out.write(latin_body_font);
-  } else {
-    write_font_name(out, opt.fontname);
-  }
-  out.write_plain(" findfont ");
-  out.write_uint(opt.fontsize);
-  out.write_plain(" scalefont setfont ");
-  write_moveto(out, frame.left_margin, static_cast<uint16_t>(frame.top - opt.fontsize));
-  out.write_plain(output_text("} def\n/str 6 string def\n%%EndProlog\n").view());
+  piece(prolog_pieces::page_setup, {}, {}, [&](text_output& to) {
+    to.write_plain("/Pagesetup { ");
+    to.write_plain(drawing.page_frame);
+    if (fonts.latin_body) {
+      to.put('/');
+      to.write(latin_body_font);
+    } else {
+      write_font_name(to, opt.fontname);
+    }
+    to.write_plain(" findfont ");
+    to.write_uint(opt.fontsize);
+    to.write_plain(" scalefont setfont ");
+    write_moveto(to, frame.left_margin, static_cast<uint16_t>(frame.top - opt.fontsize));
+    to.write_plain(output_text("} def\n/str 6 string def\n%%EndProlog\n").view());
+  });
 }

@@ -544,6 +544,46 @@ TEST_F(SendPsHeader, TextsAreMeasuredCharacterByCharacter) {
   EXPECT_NE(written.find("\xE9\\\\A.TXT) show grestore "), std::string::npos);
 }
 
+TEST_F(SendPsHeader, PiecesKeptForTheRunWriteWhatAFreshPrologWrites) {
+  // One run's jobs, one after another, with what they show changing under
+  // the kept pieces: each prolog is the one written with nothing kept.
+  struct Job {
+    const char* name;
+    std::string docnum, msg, login;
+    bool latin_body;  // the text has a Latin letter beyond ASCII
+  };
+  const Job jobs[] = {
+      {"first", "n/a", "Internal use only", " ", false},
+      {"all as before", "n/a", "Internal use only", " ", false},
+      {"a new document number", "Doc 7", "Internal use only", " ", false},
+      {"a message in the Latin title font", "Doc 7", "Caf\xC3\xA9 only", " ", false},
+      {"a new login name", "Doc 7", "Caf\xC3\xA9 only", "ann", false},
+      {"a body font re-encoded", "Doc 7", "Caf\xC3\xA9 only", "ann", true},
+      {"plain again", "n/a", "Internal use only", " ", false},
+      {"a drawn character", "n/a", "Box \xE2\x94\x80", " ", false},
+      {"a message too wide for its cell", "n/a", std::string(200, 'W'), " ", false},
+  };
+  opt_.charset = char_set::utf8;
+  opt_.quick_mode = true;
+  prolog_pieces kept;
+  for (const Job& job : jobs) {
+    const title_block_texts texts{"C:\\DOCS\\README.TXT", "README.TXT", job.docnum, job.msg,
+                                  job.login};
+    char_usage body;
+    body.latin = job.latin_body;
+    const char_fonts fonts = job_char_fonts(opt_, body, texts);
+    std::string fresh, from_kept;
+    for (std::string* written : {&fresh, &from_kept}) {
+      text_output out;
+      out.capture(written);
+      send_ps_header(opt_, frame_for(opt_), entry_, counts_, texts, artwork_, fonts, out,
+                     written == &from_kept ? &kept : nullptr);
+      out.flush();
+    }
+    EXPECT_EQ(from_kept, fresh) << job.name;
+  }
+}
+
 TEST_F(SendPsHeader, SizeAndCharsShowTheWhole64BitSize) {
   entry_.size = 5000000000ull;  // above 4 GiB
   std::string written = header();
