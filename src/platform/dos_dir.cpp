@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/host_path.h"
 
@@ -55,6 +56,35 @@ bool describe_file(std::string_view name, const struct stat& st, dos_match& m) {
   m.wr_time = written.time;
   m.wr_date = written.date;
   return true;
+}
+
+// Puts matches in byte order of their names: the names are sorted, each with
+// the place of its match, and the matches then moved once each. A name's
+// first eight bytes, as a number, decide most comparisons; a name holds no
+// NUL, so the zeros that pad a shorter one keep the order.
+void sort_by_name(std::vector<dos_match>& matches) {
+  struct sort_key {
+    uint64_t head;  // the first eight bytes, the first the most significant
+    std::string_view name;
+    size_t at;
+  };
+  std::vector<sort_key> order;
+  order.reserve(matches.size());
+  for (size_t i = 0; i < matches.size(); ++i) {
+    const std::string& name = matches[i].name;
+    uint64_t head = 0;
+    for (size_t b = 0; b < 8; ++b) {
+      head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+    }
+    order.push_back({head, name, i});
+  }
+  std::sort(order.begin(), order.end(), [](const sort_key& a, const sort_key& b) {
+    return a.head != b.head ? a.head < b.head : a.name < b.name;
+  });
+  std::vector<dos_match> sorted;
+  sorted.reserve(matches.size());
+  for (const sort_key& key : order) sorted.push_back(std::move(matches[key.at]));
+  matches = std::move(sorted);
 }
 
 }  // namespace
@@ -143,8 +173,7 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
       }
     });
     if (!listed) return false;
-    std::sort(data.found.begin(), data.found.end(),
-              [](const dos_match& a, const dos_match& b) { return a.name < b.name; });
+    sort_by_name(data.found);
   }
   return dos_find_next(data);
 }

@@ -171,7 +171,7 @@ void write_item(text_output& out, const item_place& place, std::string_view labe
     out.put(' ');
   }
   out.put('(');
-  out.write(label);
+  out.write_plain(label);
   write_fitted_text(out, text, fit, keep, form);
   out.write_plain(") show");
   if (smaller) out.write_plain(" grestore");
@@ -203,7 +203,7 @@ void write_title(text_output& out, const title_place& place, std::string_view ti
 }
 
 void write_count(text_output& out, std::string_view head, uint64_t count, std::string_view tail) {
-  out.write(head);
+  out.write_plain(head);
   out.write_uint(count);
   out.write(tail);
 }
@@ -215,7 +215,7 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
   out.write_plain(output_text("%!PS-Adobe-3.0\n%%Title: (").view());
   write_ps_string_text(out, title_text);
   out.write_plain(output_text(")\n%%Creator: ZORVEL ").view());
-  out.write(program_version);
+  out.write_plain(program_version);
   out.write_plain(output_text("\n%%Pages: ").view());
   if (opt.quick_mode) {
     out.write_plain("(atend)");
@@ -230,13 +230,13 @@ void write_header_comments(const print_options& opt, const text_counts& counts,
     out.write_uint(a4_sheet.width);
     out.put(' ');
     out.write_uint(a4_sheet.height);
-    out.write("\n%%DocumentMedia: ");
-    out.write(a4_sheet.name);
+    out.write_plain(output_text("\n%%DocumentMedia: ").view());
+    out.write_plain(a4_sheet.name);
     out.put(' ');
     out.write_uint(a4_sheet.width);
     out.put(' ');
     out.write_uint(a4_sheet.height);
-    out.write(" 0 () ()\n");
+    out.write_plain(output_text(" 0 () ()\n").view());
   }
   out.write_plain(output_text("%%EndComments\n%%BeginProlog\n").view());
 }
@@ -335,14 +335,14 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
   write_char_definitions(out, fonts);
   if (fonts.latin_body) {
     out.put('/');
-    out.write(latin_body_font);
+    out.write_plain(latin_body_font);
     out.put(' ');
     write_font_name(out, opt.fontname);
     out.write(" zvrecode\n");
   }
   if (fonts.latin_title) {
     out.put('/');
-    out.write(latin_title_font);
+    out.write_plain(latin_title_font);
     out.write(" /Helvetica zvrecode\n");
   }
 
@@ -409,7 +409,7 @@ void send_ps_header(const print_options& opt, const page_frame& frame, const fil
     to.write_plain(drawing.page_frame);
     if (fonts.latin_body) {
       to.put('/');
-      to.write(latin_body_font);
+      to.write_plain(latin_body_font);
     } else {
       write_font_name(to, opt.fontname);
     }

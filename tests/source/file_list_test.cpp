@@ -258,14 +258,17 @@ TEST_F(AddFilesToList, ListsHiddenFilesAndLeavesOutEverythingButFiles) {
 
 TEST_F(AddFilesToList, OrdersEntriesByNameInByteOrder) {
   for (const char* name : {"b.txt", "B.txt", "a.txt", "_.txt", "A.txt", "10.txt", "9.txt",
-                           "\xc3\xa9.txt", "a b.txt"}) {
+                           "\xc3\xa9.txt", "a b.txt", "longname.txt", "longname-b.txt",
+                           "longname-a.txt", "longnamf.txt"}) {
     tree.write(std::string("d/") + name, "");
   }
   scoped_cwd cwd(tree.path());
   std::vector<std::string> names;
   for (const file_entry& e : expand("d/*.txt")) names.push_back(e.filename);
   EXPECT_EQ(names, (std::vector<std::string>{"10.txt", "9.txt", "A.txt", "B.txt", "_.txt",
-                                             "a b.txt", "a.txt", "b.txt", "\xc3\xa9.txt"}));
+                                             "a b.txt", "a.txt", "b.txt", "longname-a.txt",
+                                             "longname-b.txt", "longname.txt", "longnamf.txt",
+                                             "\xc3\xa9.txt"}));
 }
 
 TEST_F(AddFilesToList, TakesTimeDateAndSizeFromTheFile) {
