@@ -111,9 +111,7 @@ std::string_view glyph_name(uint16_t glyph) { return latin_glyphs[glyph].name; }
 
 void write_shown_text(text_output& out, std::string_view text, char_set set, bool latin,
                       bool drawn) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (set == char_set::raw || ascii) {
+  if (set == char_set::raw || is_ascii(text)) {
     write_ps_string_text(out, text);
     return;
   }

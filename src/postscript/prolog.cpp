@@ -1,7 +1,6 @@
 // Document prolog and title block.
 #include "postscript/prolog.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "platform/dos_dir.h"
@@ -135,8 +134,7 @@ std::vector<text_glyph> title_glyphs(std::string_view text, const title_text_for
 // encoding, and fit: those are measured without listing their glyphs.
 text_fit fit_title_text(uint64_t label_width, std::string_view text, const title_text_form& form,
                         unsigned room_tenths, unsigned size_tenths, kept_end keep) {
-  if (form.set == char_set::raw ||
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (form.set == char_set::raw || is_ascii(text)) {
     const uint64_t width = label_width + standard_encoding_width(text);
     if (width * size_tenths <= uint64_t{room_tenths} * 1000) return {size_tenths, 0, text.size(), false};
   }

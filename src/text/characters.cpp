@@ -154,7 +154,7 @@ char_usage usage_scanner::finish() {
 
 char_usage text_usage(std::string_view text, char_set set) {
   char_usage usage;
-  if (set == char_set::raw) return usage;
+  if (set == char_set::raw || is_ascii(text)) return usage;
   for_each_char(text, set, [&usage](const unsigned char*, size_t, char32_t code_point) {
     if (code_point >= 0x80) usage.add(print_form(code_point));
   });

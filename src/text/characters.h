@@ -18,6 +18,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "settings/settings.h"
@@ -191,6 +192,21 @@ class usage_scanner {
   print_form_cache forms_;
   char_usage usage_;
 };
+
+// True when every byte of the text is ASCII (below 0x80), as every title-block
+// text of most runs is: looked at eight bytes at a time.
+inline bool is_ascii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080u) == 0;
+}
 
 // The forms a whole text (a title-block text) needs in `set`; none in raw.
 char_usage text_usage(std::string_view text, char_set set);

@@ -111,6 +111,20 @@ TEST(SingleByteSets, ReadHighBytes) {
   }
 }
 
+TEST(IsAscii, OneHighByteAnywhereMakesATextNotAscii) {
+  EXPECT_TRUE(is_ascii(""));
+  EXPECT_TRUE(is_ascii(std::string(1, '\x7F')));
+  for (size_t size : {1, 7, 8, 9, 16, 23}) {
+    const std::string plain(size, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << size;
+    for (size_t at = 0; at < size; ++at) {
+      std::string text = plain;
+      text[at] = '\x80';
+      EXPECT_FALSE(is_ascii(text)) << size << " " << at;
+    }
+  }
+}
+
 TEST(DecodeUtf8, ValidSequencesAndFallbacks) {
   struct Case {
     std::string bytes;
