@@ -101,6 +101,7 @@ std::vector<text_glyph> shown_glyphs(std::string_view text, char_set set, bool l
 }
 
 bool shows_as_one_string(std::string_view text, char_set set) {
+  if (set == char_set::raw || is_ascii(text)) return true;
   bool one = true;
   for_each_shown_char(text, set, true, true,
                       [&one](const shown_char& c) { one = one && c.kind == shown_char::byte; });
