@@ -32,6 +32,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# Every program runs in the C locale on Letter paper, whatever this machine is
+# set to: zorvel then prints in its raw character set (the -Cutf8 rows ask
+# for UTF-8), as the README's table says.
+export LC_ALL=C PAPERSIZE=letter
+
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${ZORVEL_BENCH_DIR:-/tmp/zorvel-bench}
 mkdir -p "$work"
