@@ -11,7 +11,8 @@
 #
 # --with-1g   also a 1 GB input: zorvel, cp and the I/O floor, enscript once
 #             (it takes about 20 s), to show speed and memory at that size.
-# --runs N    timed runs per command after one warm-up (default 5; a2ps 3).
+# --runs N    timed runs per command after one warm-up (default 5; a2ps 3; the
+#             two rows of 10,000 small files at least 21).
 #
 # The corpus and every output go to $ZORVEL_BENCH_DIR (default
 # /tmp/zorvel-bench), never into the work tree. ZORVEL_BIN names a zorvel
@@ -185,8 +186,11 @@ done
 measure "zorvel-ascii-utf8" "headers.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT headers.txt"
 measure "zorvel-utf8" "utf8.txt" "zorvel -Cutf8" "$runs" "$zorvel -Cutf8 -DOUT utf8.txt"
 # zorvel expands the wildcard itself; cat is given the shell's expansion.
-measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$runs" "$zorvel -Q -DOUT 'small/*.txt'"
-measure "cat-q" "10,000 × 1 KB" "cat" "$runs" "sh -c 'cat small/*.txt > OUT'"
+# Runs of a tenth of a second move by a third from one to the next on a
+# shared machine: these two take at least 21 runs each.
+small_runs=$((runs > 21 ? runs : 21))
+measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$small_runs" "$zorvel -Q -DOUT 'small/*.txt'"
+measure "cat-q" "10,000 × 1 KB" "cat" "$small_runs" "sh -c 'cat small/*.txt > OUT'"
 
 # ---------------------------------------------------------------- table
 
