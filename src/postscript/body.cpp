@@ -274,6 +274,20 @@ class body_writer {
   // string when it fills and wrapping the line when it is full; `end` is the
   // end of the readable bytes.
   char* copy_plain(char* to, const char* p, size_t n, const char* end, state& st) {
+    if (n == 0) return to;
+    // Most runs fit on the open page's line and in its open string: one copy.
+    if (n <= chunk_width && st.page_open && !st.drawn && n <= st.columns.room() &&
+        st.char_count + n < split_units) {
+      if (static_cast<size_t>(end - p) >= chunk_width) {
+        std::memcpy(to, p, chunk_width);  // a whole chunk copied, n of it kept
+      } else {
+        std::memcpy(to, p, n);
+      }
+      st.empty = false;
+      st.char_count += static_cast<unsigned>(n);
+      st.columns.advance(n);
+      return to + n;
+    }
     while (n > 0) {
       if (!st.page_open) to = begin_page(to, st);
       if (st.columns.full()) {
