@@ -356,6 +356,10 @@ class body_writer {
         if (st.drawn) to = reopen(to, st, drawn_close.view());
         st.columns.advance(spaces);
         st.empty = false;
+        if (spaces <= 16) {
+          std::memset(to, ' ', 16);  // sixteen blanks stored at once, `spaces` of them kept
+          return to + spaces;
+        }
         if (spaces <= inline_tab_blanks) return put(to, blanks);
         out_.commit(to);
         write(blanks);
