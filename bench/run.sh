@@ -192,6 +192,33 @@ small_runs=$((runs > 21 ? runs : 21))
 measure "zorvel-q" "10,000 × 1 KB" "zorvel -Q" "$small_runs" "$zorvel -Q -DOUT 'small/*.txt'"
 measure "cat-q" "10,000 × 1 KB" "cat" "$small_runs" "sh -c 'cat small/*.txt > OUT'"
 
+# The targets' ratios once more, from alternating pairs: a shared machine
+# drifts between two series of runs, and moves their medians apart; within a
+# pair, run one right after the other, the drift falls on both alike.
+declare -A paired
+# paired_ratio KEY PAIRS COMMAND_A COMMAND_B (OUT standing for the output file):
+# the median over PAIRS pairs of A's wall time over B's, each command run
+# after the outputs are removed and flushed, as hyperfine runs them.
+paired_ratio() {
+  local key=$1 n=$2 a=${3//OUT/out-pair-a} b=${4//OUT/out-pair-b}
+  echo "timing $key in alternating pairs" >&2
+  paired[$key]=$(
+    for ((i = 0; i < n; i++)); do
+      rm -f out-pair-a out-pair-b; sync
+      s1=$EPOCHREALTIME; eval "$a" >/dev/null 2>&1; e1=$EPOCHREALTIME
+      rm -f out-pair-a out-pair-b; sync
+      s2=$EPOCHREALTIME; eval "$b" >/dev/null 2>&1; e2=$EPOCHREALTIME
+      echo "$s1 $e1 $s2 $e2"
+    done | awk '{ print ($2 - $1) / ($4 - $3) }' | sort -g |
+      awk '{ r[NR] = $1 } END { printf "%.3f", r[int((NR + 1) / 2)] }')
+  rm -f out-pair-a out-pair-b
+}
+floor_of() { echo "sh -c 'cat $1 >/dev/null; cat $1 >/dev/null; cat job-$1.ps > OUT'"; }
+paired_ratio floor-headers.txt $((runs * 3)) "$zorvel -DOUT headers.txt" "$(floor_of headers.txt)"
+[ $with_1g = 1 ] && paired_ratio floor-headers-1g.txt "$runs" "$zorvel -DOUT headers-1g.txt" \
+  "$(floor_of headers-1g.txt)"
+paired_ratio q "$small_runs" "$zorvel -Q -DOUT 'small/*.txt'" "sh -c 'cat small/*.txt > OUT'"
+
 # ---------------------------------------------------------------- table
 
 bytes_of() {
@@ -230,6 +257,7 @@ for big in "${sizes[@]}"; do
   [ "$big" = headers-1g.txt ] && size="1 GB"
   row "zorvel ÷ I/O floor (read twice, write the job), $size (at most 1.25)" \
     "$(ratio "${seconds[zorvel-$big]}" "${seconds[floor-$big]}")" "r <= 1.25"
+  row "the same, median of alternating pairs (at most 1.25)" "${paired[floor-$big]}" "r <= 1.25"
   if [ "$big" = headers.txt ]; then
     row "zorvel ÷ enscript, $size (at most 1/15 = 0.067)" \
       "$(ratio "${seconds[zorvel-$big]}" "${seconds[enscript-$big]}")" "r <= 1 / 15"
@@ -253,3 +281,4 @@ r=$(ratio "${peak[zorvel-utf8]}" "${peak[zorvel-ascii-utf8]}")
 echo "| zorvel -Cutf8 peak memory, UTF-8 ÷ ASCII, 104 MB (at most 1.10) | $r | $(awk -v r="$r" 'BEGIN { print (r <= 1.10) ? "yes" : "no" }') |"
 r=$(ratio "${seconds[zorvel-q]}" "${seconds[cat-q]}")
 echo "| zorvel -Q ÷ cat, 10,000 × 1 KB (under 2) | $r | $(awk -v r="$r" 'BEGIN { print (r < 2) ? "yes" : "no" }') |"
+row "the same, median of alternating pairs (under 2)" "${paired[q]}" "r < 2"
