@@ -36,12 +36,11 @@ bool glob_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// A match for the regular file `name`, its size and time not yet read.
+// A match for the entry `name`: its name and attributes.
 dos_match match_named(std::string_view name) {
   dos_match m;
   m.name = name;
   m.attrib = name[0] == '.' ? dos_attr_hidden : 0;
-  m.described = false;
   return m;
 }
 
@@ -50,7 +49,6 @@ dos_match match_named(std::string_view name) {
 bool describe_file(std::string_view name, const struct stat& st, dos_match& m) {
   if (!S_ISREG(st.st_mode)) return false;
   m = match_named(name);
-  m.described = true;
   m.size = static_cast<uint64_t>(st.st_size);
   const dos_date_time written = dos_time_date(st.st_mtime);
   m.wr_time = written.time;
@@ -164,7 +162,8 @@ bool dos_find_first(std::string_view pattern, unsigned attributes, dos_find_data
       if (!hidden_ok && name[0] == '.') return;
       if (!wildcard_match(name_part, name)) return;
       if (entry.regular && detail == match_detail::regular_names) {
-        data.found.push_back(match_named(name));
+        dos_match& listed_file = data.found.emplace_back(match_named(name));
+        listed_file.described = false;  // size and time read when it is opened
         return;
       }
       struct stat st;

@@ -106,8 +106,8 @@ class body_writer {
                                                                       : new body_texts(frame, options.fontsize)),
         texts_(own_texts_ ? *own_texts_ : *texts),
         tab_blanks_at_(texts_.tab_blanks(options.tab_width)),
-        columns_(line_columns(options, frame), options.tab_width),
-        pages_(texts_.per_page()),
+        st_{1, column_counter(line_columns(options, frame), options.tab_width),
+            page_lines(texts_.per_page()), false, false, true},
         latin_font_(fonts.latin_body),
         drawn_font_(fonts.drawn.any()),
         decoder_(options.charset),
@@ -117,21 +117,21 @@ class body_writer {
   // The first page, begun before any byte of the source.
   void open() {
     write_page_beginning(++pages_begun_);
-    page_open_ = true;
+    st_.page_open = true;
   }
 
   // Ends the last page, if it has begun, and the job.
   void close() {
     // The bytes of a sequence cut by the end of the text.
     if (decoder_.pending()) {
-      state st = load();
+      state st = st_;
       char* to = out_.claim(chunk_room);
       decoder_.finish([&](char32_t c, unsigned char) { to = put_char(to, forms_(c), st); });
       out_.commit(to);
-      store(st);
+      st_ = st;
     }
-    if (page_open_) {
-      out_.write_plain(drawn_ ? drawn_close.view() : show_close.view());
+    if (st_.page_open) {
+      out_.write_plain(st_.drawn ? drawn_close.view() : show_close.view());
       out_.write_plain(" showpage");
       out_.write_line_end();
     }
@@ -150,12 +150,12 @@ class body_writer {
   // Takes up the text at a line boundary, as if the body had been written up
   // to it by this writer; the first page is not opened.
   void resume(const line_boundary& at) {
-    char_count_ = 1;
-    columns_.line_end();
-    pages_.start_at(at.page_line);
-    page_open_ = at.page_line != 0;
-    drawn_ = false;
-    empty_ = true;
+    st_.char_count = 1;
+    st_.columns.line_end();
+    st_.pages.start_at(at.page_line);
+    st_.page_open = at.page_line != 0;
+    st_.drawn = false;
+    st_.empty = true;
     previous_ = '\n';
     pages_begun_ = at.pages_begun;
     decoder_ = char_decoder(decoder_.set());
@@ -164,8 +164,8 @@ class body_writer {
   // True when the writer stands where resume(at) would put it: the text
   // written so far leads up to that boundary.
   bool stands_at(const line_boundary& at) const {
-    return char_count_ == 1 && columns_.hpos() == 0 && pages_.line() == at.page_line &&
-           page_open_ == (at.page_line != 0) && !drawn_ && empty_ && previous_ == '\n' &&
+    return st_.char_count == 1 && st_.columns.hpos() == 0 && st_.pages.line() == at.page_line &&
+           st_.page_open == (at.page_line != 0) && !st_.drawn && st_.empty && previous_ == '\n' &&
            pages_begun_ == at.pages_begun && !decoder_.pending();
   }
 
@@ -192,24 +192,15 @@ class body_writer {
     bool empty;            // nothing is written into the open string yet
   };
 
-  // The loop's state lives in locals: the bytes it stores into the output can
-  // then not be taken to change it.
-  state load() const { return {char_count_, columns_, pages_, page_open_, drawn_, empty_}; }
-  void store(const state& st) {
-    char_count_ = st.char_count;
-    columns_ = st.columns;
-    pages_ = st.pages;
-    page_open_ = st.page_open;
-    drawn_ = st.drawn;
-    empty_ = st.empty;
-  }
 
   template <class specials_t, bool decoding>
   void write_block_with(std::string_view block) {
     const char* const begin = block.data();
     const char* const end = begin + block.size();
     const char* plain = begin;  // the first byte not yet written
-    state st = load();
+    // The loop's state lives in a local: the bytes it stores into the output
+    // can then not be taken to change it.
+    state st = st_;
     if (decoding && decoder_.pending()) {
       // A character cut by the end of the last block.
       char* to = out_.claim(chunk_room);
@@ -251,7 +242,7 @@ class body_writer {
       }
       out_.commit(to);
     }
-    store(st);
+    st_ = st;
     if (!block.empty()) previous_ = static_cast<unsigned char>(block.back());
   }
 
@@ -438,9 +429,11 @@ class body_writer {
           st.drawn = true;
         }
         st.empty = false;
-        // The drawn font's code 0x7F is the one among them a printer
-        // channel could take for its own.
-        if (c.code == 0x7F) return count(put_octal_escape(to, static_cast<char>(c.code)), 4, st);
+        // Written as any byte of a string is: the drawn font's code 0x7F as
+        // an octal escape.
+        if (needs_octal_escape(static_cast<char>(c.code))) {
+          return count(put_octal_escape(to, static_cast<char>(c.code)), 4, st);
+        }
         *to++ = static_cast<char>(c.code);
         return count(to, 1, st);
     }
@@ -587,19 +580,14 @@ class body_writer {
   std::unique_ptr<body_texts> own_texts_;  // when none were given for this layout
   body_texts& texts_;
   const body_texts::tab_table& tab_blanks_at_;  // a tab's blanks by column, for short lines
-  column_counter columns_;
-  page_lines pages_;
+  state st_;                                    // where the writing stands, between blocks
   std::unique_ptr<glyph_text[]> glyph_texts_;  // by glyph, made on first use
   const bool latin_font_;             // the prolog defines the Latin body font
   const bool drawn_font_;             // the prolog defines the drawn font
   char_decoder decoder_;
   print_form_cache& forms_;
   const body_texts::byte_forms& high_forms_;  // Latin-1 and code page 437: by byte from 0x80
-  unsigned char_count_ = 1;
   int previous_ = -1;    // the byte before the current block; none at the start
-  bool page_open_ = false;     // a page has begun and not yet ended
-  bool drawn_ = false;         // the open string is one of drawn characters
-  bool empty_ = true;          // nothing is written into the open string yet
   uint64_t pages_begun_ = 0;   // the number of the last page begun
 };
 

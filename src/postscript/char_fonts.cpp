@@ -118,32 +118,20 @@ void write_shown_text(text_output& out, std::string_view text, char_set set, boo
   }
   bool in_drawn = false;  // the open string is shown by zvdraw
   for_each_shown_char(text, set, latin, drawn, [&](const shown_char& c) {
-    if (c.kind != shown_char::drawn && in_drawn) {
-      out.write_plain(") zvdraw (");
-      in_drawn = false;
+    const bool to_drawn = c.kind == shown_char::drawn;
+    if (to_drawn != in_drawn) {
+      out.write_plain(in_drawn ? ") zvdraw (" : ") show (");
+      in_drawn = to_drawn;
     }
-    switch (c.kind) {
-      case shown_char::byte: {
-        const char byte = static_cast<char>(c.code);
-        write_ps_string_text(out, std::string_view(&byte, 1));
-        break;
-      }
-      case shown_char::named:
-        out.write_plain(") show /");
-        out.write_plain(glyph_name(c.glyph));
-        out.write_plain(" glyphshow (");
-        break;
-      case shown_char::drawn:
-        if (!in_drawn) {
-          out.write_plain(") show (");
-          in_drawn = true;
-        }
-        {
-          const char code = static_cast<char>(c.code);
-          write_ps_string_text(out, std::string_view(&code, 1));
-        }
-        break;
+    if (c.kind == shown_char::named) {
+      out.write_plain(") show /");
+      out.write_plain(glyph_name(c.glyph));
+      out.write_plain(" glyphshow (");
+      return;
     }
+    // A byte of the font's string, or a code of the drawn font's: escaped alike.
+    const char code = static_cast<char>(c.code);
+    write_ps_string_text(out, std::string_view(&code, 1));
   });
   if (in_drawn) out.write_plain(") zvdraw (");
 }
