@@ -135,8 +135,9 @@ std::vector<text_glyph> title_glyphs(std::string_view text, const title_text_for
 text_fit fit_title_text(uint64_t label_width, std::string_view text, const title_text_form& form,
                         unsigned room_tenths, unsigned size_tenths, kept_end keep) {
   if (form.set == char_set::raw || is_ascii(text)) {
-    const uint64_t width = label_width + standard_encoding_width(text);
-    if (width * size_tenths <= uint64_t{room_tenths} * 1000) return {size_tenths, 0, text.size(), false};
+    if (fits_in(label_width + standard_encoding_width(text), size_tenths, room_tenths)) {
+      return {size_tenths, 0, text.size(), false};
+    }
   }
   return fit_text(label_width, title_glyphs(text, form), room_tenths, size_tenths, keep);
 }

@@ -61,11 +61,9 @@ text_fit fit_text(uint64_t label_width, const std::vector<text_glyph>& glyphs,
     width += glyph.width;
     bytes += glyph.bytes;
   }
-  // A width of w units at s tenths of a point is w * s / 10000 points, so it
-  // fits a room of r tenths when w * s <= r * 1000.
   const uint64_t room = uint64_t{room_tenths} * 1000;
   text_fit fit{size_tenths, 0, bytes, false};
-  if (width * size_tenths <= room) return fit;
+  if (fits_in(width, size_tenths, room_tenths)) return fit;
   if (room / width >= smallest_readable_tenths) {
     fit.size_tenths = static_cast<unsigned>(room / width);
     return fit;

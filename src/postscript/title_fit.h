@@ -54,6 +54,12 @@ struct text_fit {
   bool shortened = false;     // an ellipsis stands in for the bytes left out
 };
 
+// True when a text `width` units wide, at `size_tenths`, fits `room_tenths`:
+// w units at s tenths of a point are w * s / 10000 points.
+constexpr bool fits_in(uint64_t width, unsigned size_tenths, unsigned room_tenths) {
+  return width * size_tenths <= uint64_t{room_tenths} * 1000;
+}
+
 // Fits a text (`label`, a fixed lead-in of `label_width` units, then the
 // glyphs) into `room_tenths` at `size_tenths`: the size unchanged when it
 // fits; else the largest size, in tenths, that fits, down to the smallest
